@@ -56,6 +56,7 @@ public:
 using EFOpenError = ExceptionOf<"EFOpenError", EStreamError>;
 using EFCreateError = ExceptionOf<"EFCreateError", EStreamError>;
 using EReadError = ExceptionOf<"EReadError", EStreamError>;
+using EResNotFound = ExceptionOf<"EResNotFound">;
 using EOutOfMemory = ExceptionOf<"EOutOfMemory">;
 using EInvalidOperation = ExceptionOf<"EInvalidOperation">;
 class EDatabaseError : public Exception {
