@@ -4,6 +4,7 @@
 
 #include <any>
 #include <functional>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -59,8 +60,10 @@ public:
     {
         info_.name = name;
         info_.parentName = parentName;
-        if (!abstract)
-            info_.create = [](TComponent *owner) -> TComponent * { return new T(owner); };
+        if constexpr (std::is_constructible_v<T, TComponent *>) {
+            if (!abstract)
+                info_.create = [](TComponent *owner) -> TComponent * { return new T(owner); };
+        }
         info_.isInstance = [](const TComponent &c) { return dynamic_cast<const T *>(&c) != nullptr; };
         info_.properties = std::move(properties);
         ClassRegistry::add(&info_);
