@@ -1,0 +1,10 @@
+#pragma once
+// The alias configuration: where it is found and how its text is read.
+#include "engine.h"
+
+namespace engine::detail {
+
+Status parseAliases(const String &text, const String &fileName, std::vector<AliasInfo> *aliases);
+Status loadAliases(std::vector<AliasInfo> *aliases);
+
+} // namespace engine::detail

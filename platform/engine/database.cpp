@@ -1,0 +1,153 @@
+#include "database.h"
+
+#include "errors.h"
+
+#include <sqlite3.h>
+
+namespace engine::detail {
+namespace {
+
+// Opens an existing database file (never creates one) with extended result codes.
+Status openConnection(const AliasInfo &alias, int busyTimeout, sqlite3 **conn)
+{
+    int rc = sqlite3_open_v2(alias.path.c_str(), conn, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(*conn, 1);
+        sqlite3_busy_timeout(*conn, busyTimeout);
+        return Ok;
+    }
+    Status s = failSqlite(*conn, rc, CannotOpenDatabase,
+                          {Format("Alias %s: %s", {alias.name, alias.path})});
+    sqlite3_close_v2(*conn);
+    *conn = nullptr;
+    return s;
+}
+
+void finalizeAll(std::map<String, sqlite3_stmt *> &statements)
+{
+    for (auto &entry : statements)
+        sqlite3_finalize(entry.second);
+    statements.clear();
+}
+
+const int idleReaderLimit = 4;
+
+} // namespace
+
+Database::Database(AliasInfo alias, sqlite3 *conn, int busyTimeout)
+    : alias_(std::move(alias)), conn_(conn), busyTimeout_(busyTimeout)
+{
+}
+
+// Opens the alias' database in WAL mode, so that readers and one writer of any program work
+// side by side. CannotOpenDatabase when the file is missing or is not a database.
+Status Database::open(const AliasInfo &alias, int busyTimeout, std::unique_ptr<Database> *db)
+{
+    sqlite3 *conn = nullptr;
+    if (Status s = openConnection(alias, busyTimeout, &conn))
+        return s;
+    std::unique_ptr<Database> opened(new Database(alias, conn, busyTimeout));
+    // Reading the journal mode also proves that the file is a database.
+    int rc = sqlite3_exec(conn, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return failSqlite(conn, rc, CannotOpenDatabase,
+                          {Format("Alias %s: %s", {alias.name, alias.path})});
+    *db = std::move(opened);
+    return Ok;
+}
+
+Database::~Database()
+{
+    finalizeAll(statements_);
+    for (auto &reader : readers_) {
+        finalizeAll(reader->statements);
+        sqlite3_close_v2(reader->conn);
+    }
+    sqlite3_close_v2(conn_);
+}
+
+// A prepared statement of the main connection for sql, prepared once and kept; the caller
+// resets it after use. StatementNotAccepted/NoSuchTable with SQLite's message on failure.
+Status Database::cached(const String &sql, sqlite3_stmt **stmt)
+{
+    auto it = statements_.find(sql);
+    if (it != statements_.end()) {
+        *stmt = it->second;
+        return Ok;
+    }
+    int rc = sqlite3_prepare_v3(conn_, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
+    if (rc != SQLITE_OK)
+        return failSqlite(conn_, rc, StatementNotAccepted);
+    statements_[sql] = *stmt;
+    return Ok;
+}
+
+// A number that changes whenever the database changes, through this connection or any other.
+std::uint64_t Database::changeStamp()
+{
+    sqlite3_stmt *stmt = nullptr;
+    std::uint64_t version = 0;
+    if (cached("PRAGMA data_version", &stmt) == Ok) {
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            version = std::uint64_t(sqlite3_column_int64(stmt, 0));
+        sqlite3_reset(stmt);
+    }
+    return (version << 32) ^ std::uint64_t(sqlite3_total_changes64(conn_));
+}
+
+// A reader connection with a read transaction begun (its snapshot starts at its first read).
+Status Database::takeReader(Reader **reader)
+{
+    if (idle_.empty()) {
+        auto fresh = std::make_unique<Reader>();
+        if (Status s = openConnection(alias_, busyTimeout_, &fresh->conn))
+            return s;
+        sqlite3_exec(fresh->conn, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+        idle_.push_back(fresh.get());
+        readers_.push_back(std::move(fresh));
+    }
+    Reader *r = idle_.back();
+    int rc = sqlite3_exec(r->conn, "BEGIN", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return failSqlite(r->conn, rc, DatabaseFault);
+    idle_.pop_back();
+    *reader = r;
+    return Ok;
+}
+
+// Ends the reader's snapshot and keeps the connection for the next query (a few at most).
+void Database::returnReader(Reader *reader)
+{
+    for (auto &entry : reader->statements)
+        sqlite3_reset(entry.second);
+    sqlite3_exec(reader->conn, "COMMIT", nullptr, nullptr, nullptr);
+    if (int(idle_.size()) < idleReaderLimit) {
+        idle_.push_back(reader);
+        return;
+    }
+    for (auto it = readers_.begin(); it != readers_.end(); ++it) {
+        if (it->get() == reader) {
+            finalizeAll(reader->statements);
+            sqlite3_close_v2(reader->conn);
+            readers_.erase(it);
+            return;
+        }
+    }
+}
+
+void Database::setBusyTimeout(int milliseconds)
+{
+    busyTimeout_ = milliseconds;
+    sqlite3_busy_timeout(conn_, milliseconds);
+    for (auto &reader : readers_)
+        sqlite3_busy_timeout(reader->conn, milliseconds);
+}
+
+// Runs a transaction statement (BEGIN IMMEDIATE, COMMIT, ROLLBACK) on the main connection.
+Status Database::transaction(const char *sql)
+{
+    int rc = sqlite3_exec(conn_, sql, nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK ? Ok : failSqlite(conn_, rc, DatabaseFault);
+}
+
+} // namespace engine::detail

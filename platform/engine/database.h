@@ -1,0 +1,43 @@
+#pragma once
+// One open database of an alias: the main connection, its statement cache and a pool of
+// reader connections for snapshots.
+#include "engine.h"
+
+#include <map>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine::detail {
+
+// A reader connection holding a read transaction (a snapshot) while a query cursor uses it.
+struct Reader {
+    sqlite3 *conn = nullptr;
+    std::map<String, sqlite3_stmt *> statements;
+};
+
+class Database {
+public:
+    static Status open(const AliasInfo &alias, int busyTimeout, std::unique_ptr<Database> *db);
+    ~Database();
+    const AliasInfo &alias() const { return alias_; }
+    sqlite3 *connection() const { return conn_; }
+    Status cached(const String &sql, sqlite3_stmt **stmt);
+    std::uint64_t changeStamp();
+    Status takeReader(Reader **reader);
+    void returnReader(Reader *reader);
+    void setBusyTimeout(int milliseconds);
+    Status transaction(const char *sql);
+
+private:
+    Database(AliasInfo alias, sqlite3 *conn, int busyTimeout);
+    AliasInfo alias_;
+    sqlite3 *conn_;
+    int busyTimeout_;
+    std::map<String, sqlite3_stmt *> statements_;
+    std::vector<std::unique_ptr<Reader>> readers_;
+    std::vector<Reader *> idle_;
+};
+
+} // namespace engine::detail

@@ -1,0 +1,16 @@
+#pragma once
+// The engine's error stack, its status texts and the fault hook, for the engine's own units.
+#include "engine.h"
+
+#include <initializer_list>
+
+struct sqlite3;
+
+namespace engine::detail {
+
+Status fail(Status status, std::initializer_list<String> details = {});
+Status failSqlite(sqlite3 *db, int rc, Status fallback, std::initializer_list<String> details = {});
+Status statusOfSqlite(int rc, Status fallback);
+Status checkFault(FaultSite site);
+
+} // namespace engine::detail

@@ -1,0 +1,11 @@
+#pragma once
+// Query results as read-only snapshots.
+#include "engine.h"
+
+namespace engine::detail {
+
+class Database;
+
+Status openSnapshot(Database *db, const String &sql, const std::vector<Value> &params, CursorHandle *handle);
+
+} // namespace engine::detail

@@ -1,0 +1,463 @@
+#include "tablecursor.h"
+
+#include "database.h"
+#include "errors.h"
+#include "session.h"
+#include "tablecursor_p.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sqlite3.h>
+
+namespace engine::detail {
+namespace {
+
+constexpr std::int64_t batchRows = 32;     // rows read ahead per seek
+constexpr std::size_t bufferLimit = 512;   // rows kept around the position
+constexpr char bookmarkTag = 'K';
+
+// A key cut before its first null: a null sorts before every value, keys hold none.
+Key beforeNull(const Key &key, bool *cut)
+{
+    auto null = std::find_if(key.begin(), key.end(), [](const Value &v) { return v.isNull(); });
+    *cut = null != key.end();
+    return Key(key.begin(), null);
+}
+
+} // namespace
+
+TableCursor::TableCursor(Database *db, TableSchema schema) : db_(db), schema_(std::move(schema))
+{
+    info_ = schema_.info;
+}
+
+// Runs a key-ordered select: the conditions, then the range, LIMIT limit OFFSET offset.
+Status TableCursor::select(std::vector<KeyCondition> conditions, bool descending, std::int64_t limit,
+                           std::int64_t offset, std::vector<Row> *rows)
+{
+    for (KeyCondition &c : rangeConditions())
+        conditions.push_back(std::move(c));
+    sqlite3_stmt *stmt = nullptr;
+    if (Status s = db_->cached(selectSql(schema_, conditions, descending, offset > 0), &stmt))
+        return s;
+    int at = 1;
+    for (const KeyCondition &c : conditions)
+        for (const Value &v : c.values)
+            bindValue(stmt, at++, v);
+    sqlite3_bind_int64(stmt, at++, limit);
+    if (offset > 0)
+        sqlite3_bind_int64(stmt, at++, offset);
+    const std::size_t keys = schema_.keyColumns.size(), fields = schema_.columns.size();
+    int rc;
+    rows->clear();
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        Row row;
+        for (std::size_t i = 0; i < keys; ++i)
+            row.key.push_back(columnValue(stmt, int(i)));
+        for (std::size_t i = 0; i < fields; ++i)
+            row.record.values.push_back(columnValue(stmt, int(keys + i)));
+        row.record.bookmark = encodeBookmark(bookmarkTag, row.key);
+        rows->push_back(std::move(row));
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return rc == SQLITE_DONE ? Ok : failSqlite(db_->connection(), rc, DatabaseFault, {Format("Table: %s", {schema_.table})});
+}
+
+// Counts the rows meeting the conditions within the range, at most limit of them (0: all).
+Status TableCursor::countRows(std::vector<KeyCondition> conditions, std::int64_t limit, std::int64_t *rows)
+{
+    for (KeyCondition &c : rangeConditions())
+        conditions.push_back(std::move(c));
+    sqlite3_stmt *stmt = nullptr;
+    if (Status s = db_->cached(countSql(schema_, conditions, limit > 0), &stmt))
+        return s;
+    int at = 1;
+    for (const KeyCondition &c : conditions)
+        for (const Value &v : c.values)
+            bindValue(stmt, at++, v);
+    if (limit > 0)
+        sqlite3_bind_int64(stmt, at, limit);
+    int rc = sqlite3_step(stmt);
+    *rows = rc == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return rc == SQLITE_ROW ? Ok : failSqlite(db_->connection(), rc, DatabaseFault, {Format("Table: %s", {schema_.table})});
+}
+
+// The range in force as conditions; a high bound cut at a null becomes strict.
+std::vector<KeyCondition> TableCursor::rangeConditions() const
+{
+    std::vector<KeyCondition> out;
+    bool cut = false;
+    if (!low_.empty()) {
+        Key low = beforeNull(low_, &cut);
+        if (!low.empty())
+            out.push_back({low, ">="});
+    }
+    if (!high_.empty()) {
+        Key high = beforeNull(high_, &cut);
+        out.push_back({high, cut ? "<" : "<="});
+    }
+    return out;
+}
+
+// The condition that selects the rows after (forward) or before the position.
+std::vector<KeyCondition> TableCursor::fromPosition(bool forward) const
+{
+    if (pos_ == Pos::Begin || pos_ == Pos::End)
+        return {};
+    if (!forward)
+        return {{anchor_, "<"}};
+    return {{anchor_, pos_ == Pos::Before ? ">=" : ">"}};
+}
+
+// Drops the read-ahead rows when anything changed the database since they were read.
+void TableCursor::refresh()
+{
+    std::uint64_t stamp = db_->changeStamp();
+    if (stamp != stamp_)
+        buffer_.clear();
+    stamp_ = stamp;
+}
+
+void TableCursor::stand(Pos pos, Key anchor)
+{
+    pos_ = pos;
+    anchor_ = std::move(anchor);
+}
+
+// Index in the buffer of the record after the position; -1 none; -2 not known from the buffer.
+int TableCursor::findForward() const
+{
+    const int n = int(buffer_.size());
+    if (n == 0)
+        return -2;
+    if (pos_ == Pos::Begin)
+        return bufferFirst_ ? 0 : -2;
+    const bool inclusive = pos_ == Pos::Before;
+    auto it = std::partition_point(buffer_.begin(), buffer_.end(), [&](const Row &r) {
+        int c = compareKeys(r.key, anchor_);
+        return inclusive ? c < 0 : c <= 0;
+    });
+    int i = int(it - buffer_.begin());
+    if (i < n)
+        return i > 0 || bufferFirst_ || (inclusive && compareKeys(buffer_[0].key, anchor_) == 0) ? i : -2;
+    return bufferLast_ ? -1 : -2;
+}
+
+// Index in the buffer of the record before the position; -1 none; -2 not known.
+int TableCursor::findBackward() const
+{
+    const int n = int(buffer_.size());
+    if (n == 0)
+        return -2;
+    if (pos_ == Pos::End)
+        return bufferLast_ ? n - 1 : -2;
+    auto it = std::partition_point(buffer_.begin(), buffer_.end(),
+                                   [&](const Row &r) { return compareKeys(r.key, anchor_) < 0; });
+    int i = int(it - buffer_.begin()) - 1;
+    if (i >= 0)
+        return i < n - 1 || bufferLast_ ? i : -2;
+    return bufferFirst_ ? -1 : -2;
+}
+
+// Adds rows read forward from the position; returns the index of the first of them.
+int TableCursor::mergeForward(std::vector<Row> rows)
+{
+    bool adjacent = !buffer_.empty() && pos_ != Pos::Begin && pos_ != Pos::Before &&
+                    compareKeys(anchor_, buffer_.back().key) == 0;
+    if (!adjacent) {
+        buffer_.clear();
+        bufferFirst_ = pos_ == Pos::Begin;
+    }
+    int first = int(buffer_.size());
+    bufferLast_ = std::int64_t(rows.size()) < batchRows;
+    for (Row &r : rows)
+        buffer_.push_back(std::move(r));
+    while (buffer_.size() > bufferLimit) {
+        buffer_.pop_front();
+        bufferFirst_ = false;
+        --first;
+    }
+    return first;
+}
+
+// Adds rows read backward (nearest first); returns the index of the nearest.
+int TableCursor::mergeBackward(std::vector<Row> rows)
+{
+    bool adjacent = !buffer_.empty() && pos_ != Pos::End && compareKeys(anchor_, buffer_.front().key) == 0;
+    if (!adjacent) {
+        buffer_.clear();
+        bufferLast_ = pos_ == Pos::End;
+    }
+    bufferFirst_ = std::int64_t(rows.size()) < batchRows;
+    const int nearest = int(rows.size()) - 1;
+    for (Row &r : rows)
+        buffer_.push_front(std::move(r));
+    while (buffer_.size() > bufferLimit) {
+        buffer_.pop_back();
+        bufferLast_ = false;
+    }
+    return nearest;
+}
+
+// One record forward or backward, from the buffer or by one index seek reading a batch.
+Status TableCursor::step(bool forward, Record *record)
+{
+    if (pos_ == (forward ? Pos::End : Pos::Begin))
+        return fail(forward ? AtEnd : AtBeginning);
+    int i = forward ? findForward() : findBackward();
+    if (i == -2) {
+        std::vector<Row> rows;
+        if (Status s = select(fromPosition(forward), !forward, batchRows, 0, &rows))
+            return s;
+        i = rows.empty() ? -1 : (forward ? mergeForward(std::move(rows)) : mergeBackward(std::move(rows)));
+    }
+    if (i == -1) {
+        stand(forward ? Pos::End : Pos::Begin, {});
+        return fail(forward ? AtEnd : AtBeginning);
+    }
+    const Row &row = buffer_[std::size_t(i)];
+    stand(Pos::On, row.key);
+    *record = row.record;
+    return Ok;
+}
+
+Status TableCursor::setToBegin()
+{
+    stand(Pos::Begin, {});
+    return Ok;
+}
+
+Status TableCursor::setToEnd()
+{
+    stand(Pos::End, {});
+    return Ok;
+}
+
+Status TableCursor::next(Record *record)
+{
+    refresh();
+    return step(true, record);
+}
+
+Status TableCursor::prior(Record *record)
+{
+    refresh();
+    return step(false, record);
+}
+
+// Reads the current record from the table itself, not from the read-ahead rows.
+Status TableCursor::current(Record *record)
+{
+    switch (pos_) {
+    case Pos::Begin: return fail(AtBeginning);
+    case Pos::End: return fail(AtEnd);
+    case Pos::On: break;
+    default: return fail(RecordNotFound);
+    }
+    std::vector<Row> rows;
+    if (Status s = select({{anchor_, "="}}, false, 1, 0, &rows))
+        return s;
+    if (rows.empty())
+        return fail(RecordDeleted, {Format("Table: %s", {schema_.table})});
+    *record = rows[0].record;
+    return Ok;
+}
+
+// A long move: one seek with OFFSET from the position; past an end, to the last record.
+Status TableCursor::jump(bool forward, std::int32_t n, std::int32_t *moved, Record *record)
+{
+    const std::int64_t steps = std::llabs(std::int64_t(n));
+    std::vector<Row> rows;
+    if (Status s = select(fromPosition(forward), !forward, 1, steps - 1, &rows))
+        return s;
+    if (!rows.empty()) {
+        stand(Pos::On, rows[0].key);
+        *record = rows[0].record;
+        *moved = n;
+        return Ok;
+    }
+    std::int64_t available = 0;
+    if (Status s = countRows(fromPosition(forward), steps, &available))
+        return s;
+    if (available > 0) {
+        if (Status s = select({}, forward, 1, 0, &rows))  // the last (first) record of the range
+            return s;
+        stand(Pos::On, rows[0].key);
+        *record = rows[0].record;
+        *moved = std::int32_t(forward ? available : -available);
+    }
+    return fail(forward ? AtEnd : AtBeginning);
+}
+
+Status TableCursor::skip(std::int32_t n, std::int32_t *moved, Record *record)
+{
+    *moved = 0;
+    refresh();
+    if (n == 0)
+        return current(record);
+    const bool forward = n > 0;
+    if (pos_ == (forward ? Pos::End : Pos::Begin))
+        return fail(forward ? AtEnd : AtBeginning);
+    if (std::llabs(std::int64_t(n)) > batchRows)
+        return jump(forward, n, moved, record);
+    const Pos startPos = pos_;
+    const Key startAnchor = anchor_;
+    Key reachedKey;
+    for (std::int32_t done = 0; done != n; done += forward ? 1 : -1) {
+        Status s = step(forward, record);
+        if (s == AtEnd || s == AtBeginning) {
+            // Stay on the last record reached, or where the cursor was when none was.
+            if (*moved == 0)
+                stand(startPos, startAnchor);
+            else
+                stand(Pos::On, reachedKey);
+            return s;
+        }
+        if (s)
+            return s;
+        reachedKey = anchor_;
+        *moved = done + (forward ? 1 : -1);
+    }
+    return Ok;
+}
+
+Status TableCursor::requireIndex(std::size_t keyValues) const
+{
+    if (info_.keyFields.empty())
+        return fail(NoIndex, {Format("Table: %s", {schema_.table})});
+    if (keyValues > info_.keyFields.size())
+        return fail(InvalidParameter, {"More key values than key fields"});
+    return Ok;
+}
+
+Status TableCursor::setToKey(SearchMode mode, const std::vector<Value> &key)
+{
+    if (Status s = requireIndex(key.size()))
+        return s;
+    if (key.empty())
+        return fail(InvalidParameter, {"No key values"});
+    refresh();
+    bool cut = false;
+    Key usable = beforeNull(key, &cut);
+    std::vector<Row> rows;
+    if (mode == SearchMode::Equal) {
+        if (cut)
+            return fail(RecordNotFound);
+        if (Status s = select({{key, "="}}, false, 1, 0, &rows))
+            return s;
+        if (rows.empty())
+            return fail(RecordNotFound);
+        stand(Pos::Before, rows[0].key);
+        return Ok;
+    }
+    std::vector<KeyCondition> from;
+    if (!usable.empty())
+        from.push_back({usable, ">="});
+    if (Status s = select(from, false, batchRows, 0, &rows))
+        return s;
+    if (rows.empty()) {
+        stand(Pos::End, {});
+        return Ok;
+    }
+    stand(Pos::Before, rows[0].key);
+    buffer_.clear();
+    bufferFirst_ = from.empty();
+    bufferLast_ = std::int64_t(rows.size()) < batchRows;
+    buffer_.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    return Ok;
+}
+
+Status TableCursor::setRange(const std::vector<Value> &low, const std::vector<Value> &high)
+{
+    if (Status s = requireIndex(std::max(low.size(), high.size())))
+        return s;
+    low_ = low;
+    high_ = high;
+    buffer_.clear();
+    stand(Pos::Begin, {});
+    return Ok;
+}
+
+Status TableCursor::resetRange()
+{
+    low_.clear();
+    high_.clear();
+    buffer_.clear();
+    return Ok;
+}
+
+Status TableCursor::bookmark(Bookmark *bookmark)
+{
+    if (pos_ != Pos::On)
+        return fail(RecordNotFound);
+    *bookmark = encodeBookmark(bookmarkTag, anchor_);
+    return Ok;
+}
+
+Status TableCursor::setToBookmark(const Bookmark &bookmark)
+{
+    Key key;
+    if (!decodeBookmark(bookmark, bookmarkTag, schema_.keyColumns.size(), &key))
+        return fail(InvalidBookmark);
+    refresh();
+    std::vector<Row> rows;
+    if (Status s = select({{key, ">="}}, false, batchRows, 0, &rows))
+        return s;
+    if (rows.empty() || compareKeys(rows[0].key, key) != 0)
+        return fail(RecordNotFound, {Format("Table: %s", {schema_.table})});
+    stand(Pos::On, key);
+    buffer_.clear();
+    bufferFirst_ = false;
+    bufferLast_ = std::int64_t(rows.size()) < batchRows;
+    buffer_.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    return Ok;
+}
+
+Status TableCursor::compare(const Bookmark &a, const Bookmark &b, int *result)
+{
+    Key ka, kb;
+    const std::size_t n = schema_.keyColumns.size();
+    if (!decodeBookmark(a, bookmarkTag, n, &ka) || !decodeBookmark(b, bookmarkTag, n, &kb))
+        return fail(InvalidBookmark);
+    *result = compareKeys(ka, kb);
+    return Ok;
+}
+
+// Counts the records of the range in force (the whole table without one).
+Status TableCursor::count(std::int32_t *count)
+{
+    std::int64_t rows = 0;
+    if (Status s = countRows({}, 0, &rows))
+        return s;
+    *count = std::int32_t(std::min<std::int64_t>(rows, INT32_MAX));
+    return Ok;
+}
+
+// Opens a cursor on the table at its beginning.
+Status openTableCursor(Database *db, const String &tableName, CursorHandle *handle)
+{
+    TableSchema schema;
+    if (Status s = readSchema(db, tableName, &schema))
+        return s;
+    *handle = addCursor(std::make_unique<TableCursor>(db, std::move(schema)));
+    return Ok;
+}
+
+} // namespace engine::detail
+
+namespace engine {
+
+Status openTable(DatabaseHandle db, const String &tableName, CursorHandle *cursor)
+{
+    detail::Database *database = nullptr;
+    if (Status s = detail::findDatabase(db, &database))
+        return s;
+    if (Status s = detail::checkFault(FaultSite::OpenTable))
+        return s;
+    return detail::openTableCursor(database, tableName, cursor);
+}
+
+} // namespace engine

@@ -1,0 +1,67 @@
+#pragma once
+// The table cursor class, shared by its navigation unit and its editing unit.
+#include "cursor.h"
+#include "tableschema.h"
+
+#include <deque>
+
+namespace engine::detail {
+
+// Every move is an index seek from the key of the current record ("WHERE key > ? ORDER BY key
+// LIMIT n"); rows are read ahead in batches into a buffer of neighbouring rows, which is
+// dropped whenever the database changed. The position is an anchor key: on a record, just
+// before one (after a seek), or in the gap a deleted record left.
+class TableCursor : public Cursor {
+public:
+    TableCursor(Database *db, TableSchema schema);
+    Status setToBegin() override;
+    Status setToEnd() override;
+    Status next(Record *record) override;
+    Status prior(Record *record) override;
+    Status current(Record *record) override;
+    Status skip(std::int32_t n, std::int32_t *moved, Record *record) override;
+    Status setToKey(SearchMode mode, const std::vector<Value> &key) override;
+    Status setRange(const std::vector<Value> &low, const std::vector<Value> &high) override;
+    Status resetRange() override;
+    Status bookmark(Bookmark *bookmark) override;
+    Status setToBookmark(const Bookmark &bookmark) override;
+    Status compare(const Bookmark &a, const Bookmark &b, int *result) override;
+    Status count(std::int32_t *count) override;
+    Status insert(const std::vector<Value> &values, Bookmark *bookmark) override;
+    Status modify(const Record &old, const std::vector<Value> &values, Bookmark *bookmark) override;
+    Status remove(const Record &old) override;
+
+private:
+    enum class Pos { Begin, End, On, Before, Gap };
+    struct Row {
+        Key key;
+        Record record;
+    };
+    Status select(std::vector<KeyCondition> conditions, bool descending, std::int64_t limit,
+                  std::int64_t offset, std::vector<Row> *rows);
+    Status countRows(std::vector<KeyCondition> conditions, std::int64_t limit, std::int64_t *rows);
+    std::vector<KeyCondition> rangeConditions() const;
+    std::vector<KeyCondition> fromPosition(bool forward) const;
+    void refresh();
+    int findForward() const;
+    int findBackward() const;
+    int mergeForward(std::vector<Row> rows);
+    int mergeBackward(std::vector<Row> rows);
+    Status step(bool forward, Record *record);
+    Status jump(bool forward, std::int32_t n, std::int32_t *moved, Record *record);
+    Status requireIndex(std::size_t keyValues) const;
+    Status checkUnchanged(const Record &old, Key *key);
+    Status finishEdit(Status status);
+    void stand(Pos pos, Key anchor);
+    Database *db_;
+    TableSchema schema_;
+    Pos pos_ = Pos::Begin;
+    Key anchor_;
+    Key low_, high_;
+    std::deque<Row> buffer_;
+    bool bufferFirst_ = false;  // no row of the range before buffer_.front()
+    bool bufferLast_ = false;   // no row of the range after buffer_.back()
+    std::uint64_t stamp_ = 0;
+};
+
+} // namespace engine::detail
