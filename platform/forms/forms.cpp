@@ -1,0 +1,382 @@
+#include "forms.h"
+
+#include "application.h"
+#include "qtext.h"
+
+#include <QEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QJsonValue>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+const TRegisterClass<TForm> formClass(
+    "TForm", "TWinControl",
+    {Property<TForm>("ClientWidth", [](TForm &f, const QJsonValue &v, TReader &r) { f.setClientWidth(r.integer(v)); }),
+     Property<TForm>("ClientHeight",
+                     [](TForm &f, const QJsonValue &v, TReader &r) { f.setClientHeight(r.integer(v)); }),
+     Property<TForm>("Position",
+                     [](TForm &f, const QJsonValue &v, TReader &r) {
+                         f.setPosition(TPosition(r.enumeration(
+                             v, {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly", "poScreenCenter"})));
+                     }),
+     Property<TForm>("BorderStyle",
+                     [](TForm &f, const QJsonValue &v, TReader &r) {
+                         f.setBorderStyle(TFormBorderStyle(r.enumeration(
+                             v, {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"})));
+                     }),
+     Property<TForm>("BorderIcons",
+                     [](TForm &, const QJsonValue &v, TReader &r) {
+                         r.set(v, {"biSystemMenu", "biMinimize", "biMaximize", "biHelp"});
+                     }),
+     Property<TForm>("FormStyle",
+                     [](TForm &f, const QJsonValue &v, TReader &r) {
+                         f.setFormStyle(
+                             TFormStyle(r.enumeration(v, {"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"})));
+                     }),
+     Property<TForm>("WindowState",
+                     [](TForm &f, const QJsonValue &v, TReader &r) {
+                         f.setWindowState(TWindowState(r.enumeration(v, {"wsNormal", "wsMinimized", "wsMaximized"})));
+                     }),
+     Property<TForm>("AutoScroll", [](TForm &f, const QJsonValue &v, TReader &r) { f.setAutoScroll(r.boolean(v)); }),
+     Property<TForm>("HorzScrollBar", [](TForm &, const QJsonValue &v, TReader &r) { FormValues::group(r, v, {}); }),
+     Property<TForm>("VertScrollBar",
+                     [](TForm &, const QJsonValue &v, TReader &r) {
+                         // The window never scrolls its controls; the settings are accepted as stored.
+                         auto accept = [&r](const QJsonValue &x) { x.isBool() ? r.boolean(x) : r.integer(x); };
+                         FormValues::group(r, v, {{"Visible", accept}, {"Range", accept}, {"Increment", accept},
+                                                  {"Position", accept}, {"Tracking", accept}});
+                     }),
+     Property<TForm>("KeyPreview", [](TForm &, const QJsonValue &v, TReader &r) { r.boolean(v); }),
+     Property<TForm>("Scaled", [](TForm &, const QJsonValue &v, TReader &r) { r.boolean(v); }),
+     Property<TForm>("PixelsPerInch",
+                     [](TForm &f, const QJsonValue &v, TReader &r) { f.setPixelsPerInch(r.integer(v)); }),
+     Property<TForm>("TextHeight", [](TForm &f, const QJsonValue &v, TReader &r) { f.setTextHeight(r.integer(v)); }),
+     Property<TForm>("ActiveControl",
+                     [](TForm &f, const QJsonValue &v, TReader &r) {
+                         r.reference(v, [&f](TComponent *c) { f.setActiveControl(dynamic_cast<TWinControl *>(c)); });
+                     }),
+     Property<TForm>("OnCreate",
+                     [](TForm &f, const QJsonValue &v, TReader &r) { f.setOnCreate(r.method<TNotifyEvent>(v)); }),
+     Property<TForm>("OnDestroy",
+                     [](TForm &f, const QJsonValue &v, TReader &r) { f.setOnDestroy(r.method<TNotifyEvent>(v)); }),
+     Property<TForm>("OnActivate",
+                     [](TForm &f, const QJsonValue &v, TReader &r) { f.setOnActivate(r.method<TNotifyEvent>(v)); }),
+     Property<TForm>("OnDeactivate",
+                     [](TForm &f, const QJsonValue &v, TReader &r) { f.setOnDeactivate(r.method<TNotifyEvent>(v)); }),
+     Property<TForm>("OnClose",
+                     [](TForm &f, const QJsonValue &v, TReader &r) { f.setOnClose(r.method<TCloseEvent>(v)); }),
+     Property<TForm>("OnCloseQuery", [](TForm &f, const QJsonValue &v, TReader &r) {
+         f.setOnCloseQuery(r.method<TCloseQueryEvent>(v));
+     })},
+    true);
+
+// The windowed controls under control, depth first, each container's in its tab order.
+void collectTabOrder(const TWinControl &control, std::vector<QWidget *> &out)
+{
+    for (TWinControl *child : control.tabOrderList()) {
+        out.push_back(child->widget());
+        collectTabOrder(*child, out);
+    }
+}
+
+} // namespace
+
+TForm::TForm(TComponent *owner) : TForm(owner, new QWidget(nullptr, Qt::Window)) {}
+
+TForm::TForm(TComponent *owner, QWidget *window) : TWinControl(owner, window)
+{
+    TControl::setVisible(false);
+    widget()->setAttribute(Qt::WA_DeleteOnClose, false);
+    setBounds(0, 0, 320, 240);
+    if (Screen)
+        Screen->addForm(this);
+}
+
+TForm::~TForm()
+{
+    BeforeDestruction();
+    if (modalLoop_)
+        modalLoop_->quit();
+    if (Screen)
+        Screen->removeForm(this);
+    if (Application)
+        Application->formDestroyed(this);
+}
+
+// Reads the form file; a failure passes on with the form's handlers dropped, since the form
+// is about to be freed half-built. OnCreate then runs under the exception report's guard.
+void TForm::ReadForm(const String &resourceName, TBindings &bindings)
+{
+    try {
+        TReader::ReadComponentResource(*this, resourceName, bindings);
+    } catch (...) {
+        onCreate_ = onDestroy_ = onActivate_ = onDeactivate_ = nullptr;
+        onClose_ = nullptr;
+        onCloseQuery_ = nullptr;
+        throw;
+    }
+    linkTabOrder();
+    AlignControls();
+    FireEvent(onCreate_, this);
+    if (isVisible())
+        Show();
+}
+
+void TForm::linkTabOrder()
+{
+    std::vector<QWidget *> chain;
+    collectTabOrder(*this, chain);
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+QMargins TForm::frameMargins() const
+{
+    QWindow *window = widget()->windowHandle();
+    return widget()->isWindow() && window ? window->frameMargins() : QMargins();
+}
+
+int TForm::clientWidth() const
+{
+    return widget()->width();
+}
+
+void TForm::setClientWidth(int width)
+{
+    QMargins m = frameMargins();
+    clientSized_ = true;
+    setBounds(left(), top(), width + m.left() + m.right(), height());
+}
+
+int TForm::clientHeight() const
+{
+    return widget()->height();
+}
+
+void TForm::setClientHeight(int height)
+{
+    QMargins m = frameMargins();
+    clientSized_ = true;
+    setBounds(left(), top(), width(), height + m.top() + m.bottom());
+}
+
+// Width and Height are the whole window's, frame included; the widget gets what is inside.
+void TForm::applyBounds()
+{
+    if (!widget()->isWindow()) {
+        TWinControl::applyBounds();
+        return;
+    }
+    QMargins m = frameMargins();
+    appliedMargins_ = m;
+    widget()->move(left(), top());
+    widget()->resize(std::max(width() - m.left() - m.right(), 0), std::max(height() - m.top() - m.bottom(), 0));
+}
+
+void TForm::setBorderStyle(TFormBorderStyle style)
+{
+    borderStyle_ = style;
+    if (style == bsDialog)
+        widget()->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+}
+
+TWindowState TForm::windowState() const
+{
+    Qt::WindowStates s = widget()->windowState();
+    return s & Qt::WindowMinimized ? wsMinimized : s & Qt::WindowMaximized ? wsMaximized : wsNormal;
+}
+
+void TForm::setWindowState(TWindowState state)
+{
+    widget()->setWindowState(state == wsMinimized   ? Qt::WindowMinimized
+                             : state == wsMaximized ? Qt::WindowMaximized
+                                                    : Qt::WindowNoState);
+}
+
+void TForm::setActiveControl(TWinControl *control)
+{
+    activeControl_ = control;
+    if (control && isVisible() && !isLoading())
+        control->SetFocus();
+}
+
+void TForm::setModalResult(int result)
+{
+    modalResult_ = result;
+    if (modalLoop_ && result != mrNone)
+        modalLoop_->quit();
+}
+
+bool TForm::active() const
+{
+    return Screen && Screen->activeForm() == this;
+}
+
+void TForm::setVisible(bool visible)
+{
+    TControl::setVisible(visible);
+    if (isLoading())
+        return; // a form file's Visible takes effect once the form is read
+    if (!visible) {
+        widget()->hide();
+        return;
+    }
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        placeOnScreen();
+    }
+    widget()->show();
+    if (activeControl_)
+        activeControl_->SetFocus();
+}
+
+void TForm::placeOnScreen()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen || !widget()->isWindow())
+        return;
+    QRect area = screen->availableGeometry();
+    if (position_ == poScreenCenter)
+        setBounds(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2, width(),
+                  height());
+}
+
+void TForm::Show()
+{
+    bool wasShown = widget()->isVisible();
+    setVisible(true);
+    if (wasShown)
+        widget()->raise(); // a window shown just now is on top already
+    widget()->activateWindow();
+}
+
+void TForm::Close()
+{
+    if (isModal()) {
+        if (CloseQuery())
+            setModalResult(mrCancel);
+        return;
+    }
+    if (!CloseQuery())
+        return;
+    TCloseAction action = caHide;
+    DoClose(action);
+    if (action == caNone)
+        return;
+    if (Application && Application->mainForm() == this) {
+        Hide();
+        Application->Terminate();
+        return;
+    }
+    switch (action) {
+    case caHide: Hide(); break;
+    case caMinimize: setWindowState(wsMinimized); break;
+    default: Release(); break;
+    }
+}
+
+bool TForm::CloseQuery()
+{
+    bool canClose = true;
+    FireEvent(onCloseQuery_, this, canClose);
+    return canClose;
+}
+
+void TForm::DoClose(TCloseAction &action)
+{
+    FireEvent(onClose_, this, action);
+}
+
+int TForm::ShowModal()
+{
+    if (isModal() || isVisible())
+        throw EInvalidOperation("Cannot make a visible window modal");
+    QEventLoop loop;
+    modalResult_ = mrNone;
+    modalLoop_ = &loop;
+    widget()->setWindowModality(Qt::ApplicationModal);
+    Show();
+    auto ended = [] { return Application && Application->terminated(); };
+    for (;;) {
+        while (modalResult_ == mrNone && !ended())
+            loop.exec();
+        if (ended())
+            break;
+        TCloseAction action = caHide;
+        DoClose(action);
+        if (action != caNone)
+            break;
+        modalResult_ = mrNone; // OnClose refused: the run goes on
+    }
+    modalLoop_ = nullptr;
+    Hide();
+    widget()->setWindowModality(Qt::NonModal);
+    return modalResult_;
+}
+
+void TForm::Release()
+{
+    QPointer<QWidget> alive = widget();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [this, alive] {
+            if (alive) {
+                BeforeDestruction();
+                delete this;
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void TForm::BeforeDestruction()
+{
+    if (destroyed_)
+        return;
+    destroyed_ = true;
+    FireEvent(onDestroy_, this);
+}
+
+String TForm::getText() const
+{
+    return fromQt(widget()->windowTitle());
+}
+
+void TForm::setTextValue(const String &text)
+{
+    widget()->setWindowTitle(toQt(text));
+}
+
+bool TForm::widgetEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Close:
+        // The window's close box asks the form, which decides what closing means.
+        event->ignore();
+        Close();
+        return true;
+    case QEvent::WindowActivate:
+        if (Screen)
+            Screen->formActivated(this);
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (widget()->isWindow() && widget()->isVisible()) {
+            QMargins m = frameMargins();
+            if (m != appliedMargins_ && !clientSized_) {
+                applyBounds(); // the frame became known: keep the whole window's size
+            } else {
+                appliedMargins_ = m;
+                QRect g = widget()->frameGeometry();
+                storeBounds(g.left(), g.top(), g.width(), g.height());
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return TWinControl::widgetEvent(event);
+}

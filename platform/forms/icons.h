@@ -1,0 +1,10 @@
+#pragma once
+// The platform's built-in pictures for speed buttons, bit buttons and images.
+#include "sysutils.h"
+
+#include <QIcon>
+
+// The named picture ("open", "save", "copy", "paste", "exit", "ok", "cancel", "docbinder") at
+// size x size pixels with its greyed image for the disabled state; raises EConvertError for an
+// unknown name.
+QIcon BuiltInIcon(const String &name, int size);

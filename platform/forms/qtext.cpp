@@ -1,0 +1,38 @@
+#include "qtext.h"
+
+QString toQt(const String &s)
+{
+    return QString::fromLatin1(s.data(), qsizetype(s.size()));
+}
+
+String fromQt(const QString &s)
+{
+    return s.toLatin1().toStdString();
+}
+
+// Everything but the accelerator marks is escaped, so markup in a message is shown as typed.
+QString accelToRichText(const String &s)
+{
+    QString out;
+    bool underline = false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '&' && !underline) {
+            if (i + 1 < s.size() && s[i + 1] == '&') {
+                out += "&amp;";
+                ++i;
+            } else {
+                underline = true;
+            }
+            continue;
+        }
+        QString piece = c == '\n' ? QString("<br>") : QString(QChar(uchar(c))).toHtmlEscaped();
+        if (c == '\r')
+            piece.clear();
+        if (underline && c != '\n' && c != '\r')
+            piece = "<u>" + piece + "</u>";
+        underline = false;
+        out += piece;
+    }
+    return "<span style=\"white-space:pre-wrap\">" + out + "</span>";
+}

@@ -1,0 +1,217 @@
+#include "stdctrls.h"
+
+#include "forms.h"
+#include "qtext.h"
+
+#include <QGroupBox>
+#include <QJsonValue>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+const std::vector<String> alignmentNames = {"taLeftJustify", "taRightJustify", "taCenter"};
+
+const TRegisterClass<TEdit> editClass(
+    "TEdit", "TWinControl",
+    {Property<TEdit>("MaxLength", [](TEdit &e, const QJsonValue &v, TReader &r) { e.setMaxLength(r.integer(v)); }),
+     Property<TEdit>("ReadOnly", [](TEdit &e, const QJsonValue &v, TReader &r) { e.setReadOnly(r.boolean(v)); }),
+     Property<TEdit>("AutoSize", [](TEdit &, const QJsonValue &v, TReader &r) { r.boolean(v); }),
+     Property<TEdit>("OnChange",
+                     [](TEdit &e, const QJsonValue &v, TReader &r) { e.setOnChange(r.method<TNotifyEvent>(v)); })});
+
+const TRegisterClass<TButton> buttonClass(
+    "TButton", "TWinControl",
+    {Property<TButton>("Default", [](TButton &b, const QJsonValue &v, TReader &r) { b.setDefault(r.boolean(v)); }),
+     Property<TButton>("Cancel", [](TButton &b, const QJsonValue &v, TReader &r) { b.setCancel(r.boolean(v)); }),
+     Property<TButton>("ModalResult",
+                       [](TButton &b, const QJsonValue &v, TReader &r) { b.setModalResult(r.integer(v)); })});
+
+const TRegisterClass<TLabel> labelClass(
+    "TLabel", "TControl",
+    {Property<TLabel>("Alignment",
+                      [](TLabel &l, const QJsonValue &v, TReader &r) {
+                          l.setAlignment(TAlignment(r.enumeration(v, alignmentNames)));
+                      }),
+     Property<TLabel>("AutoSize", [](TLabel &l, const QJsonValue &v, TReader &r) { l.setAutoSize(r.boolean(v)); }),
+     Property<TLabel>("WordWrap", [](TLabel &l, const QJsonValue &v, TReader &r) { l.setWordWrap(r.boolean(v)); })});
+
+const TRegisterClass<TGroupBox> groupBoxClass("TGroupBox", "TWinControl", {});
+
+} // namespace
+
+// --- TEdit ---
+
+TEdit::TEdit(TComponent *owner) : TWinControl(owner, new QLineEdit)
+{
+    setBounds(0, 0, 121, 24);
+    lineEdit()->setMaxLength(32767);
+    QObject::connect(lineEdit(), &QLineEdit::textChanged, lineEdit(), [this] {
+        if (!isLoading())
+            FireEvent(onChange_, this);
+    });
+}
+
+QLineEdit *TEdit::lineEdit() const
+{
+    return static_cast<QLineEdit *>(widget());
+}
+
+void TEdit::setMaxLength(int length)
+{
+    maxLength_ = std::max(length, 0);
+    lineEdit()->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
+}
+
+bool TEdit::isReadOnly() const
+{
+    return lineEdit()->isReadOnly();
+}
+
+void TEdit::setReadOnly(bool readOnly)
+{
+    lineEdit()->setReadOnly(readOnly);
+}
+
+void TEdit::SelectAll()
+{
+    lineEdit()->selectAll();
+}
+
+String TEdit::getText() const
+{
+    return fromQt(lineEdit()->text());
+}
+
+void TEdit::setTextValue(const String &text)
+{
+    lineEdit()->setText(toQt(text));
+}
+
+// --- TButton ---
+
+TButton::TButton(TComponent *owner) : TWinControl(owner, new QPushButton)
+{
+    setBounds(0, 0, 75, 25);
+    setMouseClicks(false);
+    QObject::connect(button(), &QPushButton::clicked, button(), [this] { Click(); });
+}
+
+QPushButton *TButton::button() const
+{
+    return static_cast<QPushButton *>(widget());
+}
+
+void TButton::setDefault(bool isDefault)
+{
+    default_ = isDefault;
+    button()->setDefault(isDefault);
+}
+
+// Fires OnClick; a button with a modal result then ends its form's modal run with it.
+void TButton::Click()
+{
+    TWinControl::Click();
+    if (modalResult_ == 0)
+        return;
+    TWinControl *top = parent();
+    while (top && top->parent())
+        top = top->parent();
+    if (auto *form = dynamic_cast<TForm *>(top))
+        form->setModalResult(modalResult_);
+}
+
+String TButton::getText() const
+{
+    return fromQt(button()->text());
+}
+
+void TButton::setTextValue(const String &text)
+{
+    button()->setText(toQt(text));
+}
+
+// --- TLabel ---
+
+TLabel::TLabel(TComponent *owner) : TControl(owner, new QLabel)
+{
+    setBounds(0, 0, 65, 16);
+    label()->setTextFormat(Qt::RichText);
+    label()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label()->setFocusPolicy(Qt::NoFocus);
+}
+
+QLabel *TLabel::label() const
+{
+    return static_cast<QLabel *>(widget());
+}
+
+void TLabel::setAlignment(TAlignment alignment)
+{
+    alignment_ = alignment;
+    Qt::Alignment h = alignment == taCenter ? Qt::AlignHCenter : alignment == taRightJustify ? Qt::AlignRight
+                                                                                            : Qt::AlignLeft;
+    label()->setAlignment(h | Qt::AlignTop);
+}
+
+void TLabel::setAutoSize(bool autoSize)
+{
+    autoSize_ = autoSize;
+    adjustSize();
+}
+
+bool TLabel::wordWrap() const
+{
+    return label()->wordWrap();
+}
+
+void TLabel::setWordWrap(bool wrap)
+{
+    label()->setWordWrap(wrap);
+}
+
+void TLabel::Loaded()
+{
+    TControl::Loaded();
+    adjustSize();
+}
+
+void TLabel::setTextValue(const String &text)
+{
+    TControl::setTextValue(text);
+    label()->setText(accelToRichText(text));
+    adjustSize();
+}
+
+void TLabel::fontChanged()
+{
+    TControl::fontChanged();
+    adjustSize();
+}
+
+// Sizes the label to its text; waits until the form file is read so the final font counts.
+void TLabel::adjustSize()
+{
+    if (!autoSize_ || isLoading())
+        return;
+    QSize size = label()->sizeHint();
+    setBounds(left(), top(), size.width(), size.height());
+}
+
+// --- TGroupBox ---
+
+TGroupBox::TGroupBox(TComponent *owner) : TWinControl(owner, new QGroupBox)
+{
+    setBounds(0, 0, 185, 105);
+}
+
+String TGroupBox::getText() const
+{
+    return fromQt(static_cast<QGroupBox *>(widget())->title());
+}
+
+void TGroupBox::setTextValue(const String &text)
+{
+    static_cast<QGroupBox *>(widget())->setTitle(toQt(text));
+}

@@ -1,0 +1,75 @@
+#include "formstesting.h"
+
+#include "application.h"
+#include "qtext.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+void StartTestPlatform()
+{
+    static int argc = 1;
+    static char name[] = "formstest";
+    static char *argv[] = {name, nullptr};
+    if (!QApplication::instance()) {
+        new QApplication(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    StartPlatform(name);
+}
+
+// Looks for the box each few milliseconds while the program waits in the box's own loop.
+std::shared_ptr<TBoxSeen> AnswerNextBox(const String &button)
+{
+    auto seen = std::make_shared<TBoxSeen>();
+    auto *timer = new QTimer(QApplication::instance());
+    auto polls = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, seen, button, polls] {
+        QWidget *box = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == "qmkMessageBox" && w->isVisible())
+                box = w;
+        if (!box) {
+            if (++*polls > 3000)
+                timer->deleteLater(); // no box came: give up quietly, the test's checks fail
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        seen->shown = true;
+        seen->title = fromQt(box->windowTitle());
+        seen->text = fromQt(box->property("qmkText").toString());
+        if (button == "Escape") {
+            QTest::keyClick(box, Qt::Key_Escape);
+        } else if (button == "Close") {
+            box->close();
+        } else {
+            for (QPushButton *b : box->findChildren<QPushButton *>())
+                if (b->text() == toQt(button)) {
+                    b->click();
+                    return;
+                }
+            box->close();
+        }
+    });
+    timer->start(5);
+    return seen;
+}
+
+void ClickControl(TControl *control)
+{
+    QWidget *w = control->widget();
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+}
+
+void TypeText(TWinControl *control, const String &text)
+{
+    QTest::keyClicks(control->widget(), toQt(text));
+}
+
+void PressKey(TWinControl *control, int key)
+{
+    QTest::keyClick(control->widget(), Qt::Key(key));
+}
