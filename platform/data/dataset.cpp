@@ -1,0 +1,812 @@
+#include "dataset.h"
+
+#include "datalink.h"
+#include "datasource.h"
+#include "dbcheck.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+const engine::Value nullValue;
+
+} // namespace
+
+TDataSet::TDataSet(TComponent *owner) : TComponent(owner) {}
+
+// Closes without posting a pending edit, and lets go of every data source.
+TDataSet::~TDataSet()
+{
+    Close();
+    for (TDataSource *source : std::vector<TDataSource *>(dataSources_))
+        source->setDataSet(nullptr);
+}
+
+// While the form file is read, only notes the wish; Loaded() acts on it.
+void TDataSet::setActive(bool active)
+{
+    if (isLoading()) {
+        streamedActive_ = active;
+        return;
+    }
+    if (active)
+        Open();
+    else
+        Close();
+}
+
+void TDataSet::Loaded()
+{
+    TComponent::Loaded();
+    if (streamedActive_) {
+        streamedActive_ = false;
+        Open();
+    }
+}
+
+// Opens the cursor, creates the fields afresh and reads the first window of records; the
+// data sources then become active. A failure leaves the dataset closed. BOF is set, and EOF
+// when there is no record.
+void TDataSet::Open()
+{
+    if (active())
+        return;
+    cursor_ = OpenCursor();
+    try {
+        Check(engine::getCursorInfo(cursor_, &info_));
+        createFields();
+        clearBuffers();
+        Check(engine::setToBegin(cursor_));
+        readForward(bufferCount_);
+    } catch (...) {
+        engine::closeCursor(cursor_);
+        cursor_ = 0;
+        fields_.clear();
+        buffers_.clear();
+        CursorClosed();
+        throw;
+    }
+    active_ = 0;
+    bof_ = true;
+    eof_ = buffers_.empty();
+    setState(dsBrowse);
+}
+
+// Ends the result or cursor without posting; the links go inactive before the fields go.
+void TDataSet::Close()
+{
+    if (!active())
+        return;
+    engine::closeCursor(cursor_);
+    cursor_ = 0;
+    keyBuffer_ = nullptr;
+    CursorClosed();
+    buffers_.clear();
+    active_ = 0;
+    bof_ = eof_ = false;
+    setState(dsInactive);
+    fields_.clear();
+}
+
+bool TDataSet::isEmpty() const
+{
+    return buffers_.empty();
+}
+
+bool TDataSet::canModify() const
+{
+    return active() && !info_.readOnly;
+}
+
+TField *TDataSet::fields(int index) const
+{
+    if (index < 0 || index >= fieldCount())
+        throw EListError("List index out of bounds");
+    return fields_[std::size_t(index)].get();
+}
+
+// The first field of that name, letters compared without regard to case; null when none.
+TField *TDataSet::FindField(const String &name) const
+{
+    for (const auto &f : fields_)
+        if (AnsiCompareText(f->fieldName(), name) == 0)
+            return f.get();
+    return nullptr;
+}
+
+TField *TDataSet::FieldByName(const String &name) const
+{
+    TField *field = FindField(name);
+    if (!field)
+        DatabaseError(Format("Field '%s' not found", {name}));
+    return field;
+}
+
+TField *TDataSet::fieldByNumber(int fieldNo) const
+{
+    for (const auto &f : fields_)
+        if (f->fieldNo() == fieldNo)
+            return f.get();
+    return nullptr;
+}
+
+void TDataSet::CheckActive() const
+{
+    if (!active())
+        DatabaseError("Cannot perform this operation on a closed dataset");
+}
+
+void TDataSet::CheckInactive() const
+{
+    if (active())
+        DatabaseError("Cannot perform this operation on an open dataset");
+}
+
+void TDataSet::CheckCanModify() const
+{
+    if (!canModify())
+        DatabaseError("Cannot modify a read-only dataset");
+}
+
+// ---- the buffer window ----------------------------------------------------------------------
+
+void TDataSet::createFields()
+{
+    fields_.clear();
+    for (std::size_t i = 0; i < info_.fields.size(); ++i)
+        fields_.push_back(CreateField(this, info_.fields[i], int(i)));
+}
+
+void TDataSet::clearBuffers()
+{
+    buffers_.clear();
+    active_ = 0;
+    cursorOn_ = -1;
+}
+
+// Appends up to count records read forward from the cursor's position; the number read.
+int TDataSet::readForward(int count)
+{
+    int n = 0;
+    for (; n < count; ++n) {
+        engine::Record record;
+        engine::Status status = engine::getNextRecord(cursor_, &record);
+        if (status == engine::AtEnd) {
+            cursorOn_ = -1;
+            break;
+        }
+        Check(status);
+        buffers_.push_back(std::move(record));
+        cursorOn_ = int(buffers_.size()) - 1;
+    }
+    return n;
+}
+
+// Puts up to count records read backward from the cursor's position in front of the window;
+// the current row moves with its record. The number read.
+int TDataSet::readBackward(int count)
+{
+    int n = 0;
+    for (; n < count; ++n) {
+        engine::Record record;
+        engine::Status status = engine::getPriorRecord(cursor_, &record);
+        if (status == engine::AtBeginning) {
+            cursorOn_ = -1;
+            break;
+        }
+        Check(status);
+        if (!buffers_.empty())
+            ++active_;
+        buffers_.insert(buffers_.begin(), std::move(record));
+        cursorOn_ = 0;
+    }
+    return n;
+}
+
+// Puts the engine cursor on the record of buffer row (a seek only when it stands elsewhere).
+void TDataSet::seekBuffer(int row)
+{
+    if (cursorOn_ == row)
+        return;
+    cursorOn_ = -1;
+    Check(engine::setToBookmark(cursor_, buffers_[std::size_t(row)].bookmark));
+    cursorOn_ = row;
+}
+
+bool TDataSet::positionCursor()
+{
+    if (buffers_.empty() || state_ == dsInsert)
+        return false;
+    seekBuffer(active_);
+    return true;
+}
+
+// The cursor stands on record, just read: the window is filled around it, with record near
+// the middle (centre) or at the current row's place, and record becomes current.
+void TDataSet::resyncAround(const engine::Record &record, bool centre)
+{
+    int before = centre ? (bufferCount_ - 1) / 2 : std::min(active_, bufferCount_ - 1);
+    buffers_.clear();
+    buffers_.push_back(record);
+    active_ = 0;
+    cursorOn_ = 0;
+    readForward(bufferCount_ - 1 - before);
+    seekBuffer(0);
+    readBackward(bufferCount_ - int(buffers_.size()));
+    if (int(buffers_.size()) < bufferCount_) {
+        seekBuffer(int(buffers_.size()) - 1);
+        readForward(bufferCount_ - int(buffers_.size()));
+    }
+}
+
+// The window from the beginning of the cursor; BOF set, EOF set when there is no record.
+void TDataSet::readFirst()
+{
+    clearBuffers();
+    bof_ = eof_ = true;
+    Check(engine::setToBegin(cursor_));
+    if (readForward(bufferCount_) > 0)
+        bof_ = eof_ = false;
+    bof_ = true;
+}
+
+// Goes to the first record: BOF set; EOF only when there is none. The dataset change is sent
+// also when reading failed.
+void TDataSet::First()
+{
+    CheckBrowseMode();
+    try {
+        readFirst();
+    } catch (...) {
+        bof_ = true;
+        DataEvent(deDataSetChange);
+        throw;
+    }
+    DataEvent(deDataSetChange);
+}
+
+// Goes to the last record: EOF set; BOF only when there is none.
+void TDataSet::Last()
+{
+    CheckBrowseMode();
+    try {
+        clearBuffers();
+        bof_ = eof_ = true;
+        Check(engine::setToEnd(cursor_));
+        if (readBackward(bufferCount_) > 0)
+            bof_ = eof_ = false;
+        active_ = std::max(0, int(buffers_.size()) - 1);
+    } catch (...) {
+        active_ = std::max(0, int(buffers_.size()) - 1);
+        eof_ = true;
+        DataEvent(deDataSetChange);
+        throw;
+    }
+    eof_ = true;
+    DataEvent(deDataSetChange);
+}
+
+// Moves the current record by distance, within the window first and then through the engine
+// (one skip for long moves). Does nothing at all for 0, or towards an end already flagged;
+// else clears both flags, sets the one of an end met, and sends a scroll also on failure.
+// Returns the number of records moved.
+int TDataSet::MoveBy(int distance)
+{
+    CheckBrowseMode();
+    if (distance == 0 || (distance > 0 && eof_) || (distance < 0 && bof_))
+        return 0;
+    bof_ = eof_ = false;
+    int start = active_;
+    int shift = 0;
+    int moved = 0;
+    auto finish = [&] { DataEvent(deDataSetScroll, shift); };
+    try {
+        if (buffers_.empty()) {
+            (distance > 0 ? eof_ : bof_) = true;
+        } else if (distance > 0) {
+            int room = int(buffers_.size()) - 1 - active_;
+            if (distance <= room) {
+                active_ += distance;
+                moved = distance;
+            } else {
+                active_ = int(buffers_.size()) - 1;
+                moved = room;
+                moved += scrollForward(distance - room, shift);
+            }
+        } else {
+            if (-distance <= active_) {
+                active_ += distance;
+                moved = distance;
+            } else {
+                moved = -active_;
+                active_ = 0;
+                moved -= scrollBackward(-(distance + start), shift);
+            }
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    return moved;
+}
+
+// Reads steps records past the last of the window (the current row is the last): one record
+// at a time for short moves, one engine skip for long ones. Sets EOF when the end comes first;
+// the current record is the last reached. shift receives the rows the window moved by.
+int TDataSet::scrollForward(int steps, int &shift)
+{
+    seekBuffer(int(buffers_.size()) - 1);
+    if (steps < bufferCount_) {
+        int done = 0;
+        for (; done < steps; ++done) {
+            engine::Record record;
+            engine::Status status = engine::getNextRecord(cursor_, &record);
+            if (status == engine::AtEnd) {
+                cursorOn_ = -1;
+                eof_ = true;
+                break;
+            }
+            Check(status);
+            buffers_.push_back(std::move(record));
+            if (int(buffers_.size()) > bufferCount_) {
+                buffers_.erase(buffers_.begin());
+                ++shift;
+            }
+            active_ = int(buffers_.size()) - 1;
+            cursorOn_ = active_;
+        }
+        return done;
+    }
+    std::int32_t done = 0;
+    engine::Record record;
+    engine::Status status = engine::skipRecords(cursor_, steps, &done, &record);
+    cursorOn_ = -1;
+    if (status == engine::AtEnd)
+        eof_ = true;
+    else
+        Check(status);
+    if (done != 0) {
+        shift = int(buffers_.size());
+        buffers_.assign(1, std::move(record));
+        active_ = 0;
+        cursorOn_ = 0;
+        readBackward(bufferCount_ - 1);
+    }
+    return done;
+}
+
+// The mirror of scrollForward before the first record of the window; sets BOF.
+int TDataSet::scrollBackward(int steps, int &shift)
+{
+    seekBuffer(0);
+    if (steps < bufferCount_) {
+        int done = 0;
+        for (; done < steps; ++done) {
+            engine::Record record;
+            engine::Status status = engine::getPriorRecord(cursor_, &record);
+            if (status == engine::AtBeginning) {
+                cursorOn_ = -1;
+                bof_ = true;
+                break;
+            }
+            Check(status);
+            buffers_.insert(buffers_.begin(), std::move(record));
+            --shift;
+            if (int(buffers_.size()) > bufferCount_)
+                buffers_.pop_back();
+            active_ = 0;
+            cursorOn_ = 0;
+        }
+        return done;
+    }
+    std::int32_t done = 0;
+    engine::Record record;
+    engine::Status status = engine::skipRecords(cursor_, -steps, &done, &record);
+    cursorOn_ = -1;
+    if (status == engine::AtBeginning)
+        bof_ = true;
+    else
+        Check(status);
+    if (done != 0) {
+        shift = -int(buffers_.size());
+        buffers_.assign(1, std::move(record));
+        active_ = 0;
+        cursorOn_ = 0;
+        readForward(bufferCount_ - 1);
+    }
+    return -done;
+}
+
+// Keeps as many buffers as the largest window of the links asks for, the current record
+// among them.
+void TDataSet::updateBufferCount()
+{
+    int count = 1;
+    for (TDataSource *source : dataSources_)
+        for (TDataLink *link : source->links_)
+            count = std::max(count, link->bufferCount());
+    if (count == bufferCount_)
+        return;
+    bufferCount_ = count;
+    if (!active())
+        return;
+    while (int(buffers_.size()) > count && int(buffers_.size()) - 1 > active_)
+        buffers_.pop_back();
+    while (int(buffers_.size()) > count) {
+        buffers_.erase(buffers_.begin());
+        --active_;
+    }
+    cursorOn_ = -1;
+    if (state_ != dsBrowse || buffers_.empty() || int(buffers_.size()) == count)
+        return;
+    seekBuffer(int(buffers_.size()) - 1);
+    readForward(count - int(buffers_.size()));
+    if (int(buffers_.size()) < count) {
+        seekBuffer(0);
+        readBackward(count - int(buffers_.size()));
+    }
+}
+
+// ---- editing --------------------------------------------------------------------------------
+
+engine::Record TDataSet::blankRecord() const
+{
+    engine::Record record;
+    record.values.resize(info_.fields.size());
+    return record;
+}
+
+// Edits the current record (an empty dataset inserts instead); nothing in edit or insert state.
+void TDataSet::Edit()
+{
+    CheckActive();
+    if (state_ == dsEdit || state_ == dsInsert)
+        return;
+    if (buffers_.empty()) {
+        Insert();
+        return;
+    }
+    CheckBrowseMode();
+    CheckCanModify();
+    editOriginal_ = buffers_[std::size_t(active_)];
+    setState(dsEdit);
+    DataEvent(deRecordChange);
+}
+
+// A blank record in front of the current one becomes current, in insert state.
+void TDataSet::Insert()
+{
+    CheckBrowseMode();
+    CheckCanModify();
+    cursorOn_ = -1;
+    editOriginal_ = buffers_.empty() ? engine::Record() : buffers_[std::size_t(active_)];
+    if (buffers_.empty()) {
+        buffers_.push_back(blankRecord());
+        active_ = 0;
+    } else {
+        buffers_.insert(buffers_.begin() + active_, blankRecord());
+        if (int(buffers_.size()) > bufferCount_) {
+            if (active_ < int(buffers_.size()) - 1) {
+                buffers_.pop_back();
+            } else {
+                buffers_.erase(buffers_.begin());
+                --active_;
+            }
+        }
+    }
+    setState(dsInsert);
+    DataEvent(deDataSetChange);
+}
+
+// A blank record after the last one becomes current, in insert state; EOF is set.
+void TDataSet::Append()
+{
+    CheckBrowseMode();
+    CheckCanModify();
+    clearBuffers();
+    Check(engine::setToEnd(cursor_));
+    readBackward(std::max(1, bufferCount_ - 1));
+    cursorOn_ = -1;
+    editOriginal_ = buffers_.empty() ? engine::Record() : buffers_.back();
+    buffers_.push_back(blankRecord());
+    if (int(buffers_.size()) > bufferCount_)
+        buffers_.erase(buffers_.begin());
+    active_ = int(buffers_.size()) - 1;
+    bof_ = false;
+    eof_ = true;
+    setState(dsInsert);
+    DataEvent(deDataSetChange);
+}
+
+// Writes the edited or inserted record to the engine; the links first put their pending input
+// into it. A refusal raises and leaves the record in its state with its changes. Afterwards the
+// posted record is current, re-read, at its row.
+void TDataSet::Post()
+{
+    CheckActive();
+    if (state_ == dsSetKey) {
+        leaveKeyState();
+        return;
+    }
+    if (state_ != dsEdit && state_ != dsInsert)
+        return;
+    UpdateRecord();
+    const engine::Record &current = buffers_[std::size_t(active_)];
+    engine::Bookmark bookmark;
+    engine::Status status = state_ == dsEdit
+                                ? engine::modifyRecord(cursor_, editOriginal_, current.values, &bookmark)
+                                : engine::insertRecord(cursor_, current.values, &bookmark);
+    Check(status);
+    cursorOn_ = -1;
+    setState(dsBrowse);
+    engine::Record record;
+    Check(engine::setToBookmark(cursor_, bookmark));
+    Check(engine::getRecord(cursor_, &record));
+    resyncAround(record, false);
+    DataEvent(deDataSetChange);
+}
+
+// Drops the changes of an edit, or the inserted record; ends the set-key state.
+void TDataSet::Cancel()
+{
+    switch (state_) {
+    case dsEdit:
+        buffers_[std::size_t(active_)] = editOriginal_;
+        setState(dsBrowse);
+        DataEvent(deDataSetChange);
+        break;
+    case dsInsert:
+        buffers_.erase(buffers_.begin() + active_);
+        setState(dsBrowse);
+        resyncAfterChange(false);
+        break;
+    case dsSetKey:
+        leaveKeyState();
+        break;
+    default:
+        break;
+    }
+}
+
+// Deletes the current record (an insert is cancelled instead); the record after it becomes
+// current, or the one before at the end.
+void TDataSet::Delete()
+{
+    CheckActive();
+    if (state_ == dsInsert || state_ == dsSetKey) {
+        Cancel();
+        return;
+    }
+    CheckCanModify();
+    if (buffers_.empty())
+        DatabaseError("Cannot perform this operation on an empty dataset");
+    DataEvent(deCheckBrowseMode);
+    const engine::Record &doomed = state_ == dsEdit ? editOriginal_ : buffers_[std::size_t(active_)];
+    Check(engine::deleteRecord(cursor_, doomed));
+    buffers_.erase(buffers_.begin() + active_);
+    cursorOn_ = -1;
+    setState(dsBrowse);
+    resyncAfterChange(true);
+}
+
+// After a record left the window: the record after the deleted one (betweenRecords: the
+// cursor stands where it was), or the one now at the current row, or the one current before
+// an insert becomes current, keeping its row; sends a dataset change.
+void TDataSet::resyncAfterChange(bool betweenRecords)
+{
+    cursorOn_ = -1;
+    engine::Record record;
+    engine::Status status = engine::AtEnd;
+    if (betweenRecords) {
+        status = engine::getNextRecord(cursor_, &record);
+        if (status == engine::AtEnd)
+            status = engine::getPriorRecord(cursor_, &record);
+    } else {
+        const engine::Bookmark *bookmark = nullptr;
+        if (!buffers_.empty()) {
+            active_ = std::min(active_, int(buffers_.size()) - 1);
+            bookmark = &buffers_[std::size_t(active_)].bookmark;
+        } else if (!editOriginal_.bookmark.empty()) {
+            bookmark = &editOriginal_.bookmark;
+        }
+        if (bookmark) {
+            status = engine::setToBookmark(cursor_, *bookmark);
+            if (status == engine::Ok)
+                status = engine::getRecord(cursor_, &record);
+        }
+    }
+    if (status == engine::Ok) {
+        resyncAround(record, false);
+    } else {
+        clearBuffers();
+        bof_ = eof_ = true;
+        if (status != engine::AtEnd && status != engine::AtBeginning) {
+            DataEvent(deDataSetChange);
+            Check(status);
+        }
+    }
+    DataEvent(deDataSetChange);
+}
+
+// Ends a pending edit before an operation leaves the record: the links write their input,
+// then a changed record is posted and an unchanged one cancelled.
+void TDataSet::CheckBrowseMode()
+{
+    CheckActive();
+    DataEvent(deCheckBrowseMode);
+    switch (state_) {
+    case dsEdit:
+    case dsInsert:
+        UpdateRecord();
+        if (modified_)
+            Post();
+        else
+            Cancel();
+        break;
+    case dsSetKey:
+        Post();
+        break;
+    default:
+        break;
+    }
+}
+
+// Has the links write their pending input into the record.
+void TDataSet::UpdateRecord()
+{
+    if (state_ != dsEdit && state_ != dsInsert && state_ != dsSetKey)
+        DatabaseError("Dataset not in edit or insert mode");
+    DataEvent(deUpdateRecord);
+}
+
+// ---- bookmarks ------------------------------------------------------------------------------
+
+// A copy of the current record's bookmark, owned by the caller; null unless browsing on a
+// record. Raises EOutOfMemory when the copy cannot be made.
+TBookmark TDataSet::GetBookmark() const
+{
+    if (state_ != dsBrowse || buffers_.empty())
+        return nullptr;
+    try {
+        return new engine::Bookmark(buffers_[std::size_t(active_)].bookmark);
+    } catch (const std::bad_alloc &) {
+        OutOfMemoryError();
+    }
+}
+
+// Returns to the bookmarked record, re-read, near the middle of the window; both flags clear.
+// Null does nothing at all.
+void TDataSet::GotoBookmark(TBookmark bookmark)
+{
+    if (!bookmark)
+        return;
+    CheckBrowseMode();
+    cursorOn_ = -1;
+    Check(engine::setToBookmark(cursor_, *bookmark));
+    engine::Record record;
+    Check(engine::getRecord(cursor_, &record));
+    resyncAround(record, true);
+    bof_ = eof_ = false;
+    DataEvent(deDataSetChange);
+}
+
+void TDataSet::FreeBookmark(TBookmark bookmark)
+{
+    delete bookmark;
+}
+
+// ---- field values, state and notifications -------------------------------------------------
+
+const engine::Value &TDataSet::fieldValue(int fieldNo) const
+{
+    const engine::Record *record = nullptr;
+    if (readRow_ >= 0 && readRow_ < int(buffers_.size()))
+        record = &buffers_[std::size_t(readRow_)];
+    else if (state_ == dsSetKey && keyBuffer_)
+        return (*keyBuffer_)[std::size_t(fieldNo)];
+    else if (!buffers_.empty())
+        record = &buffers_[std::size_t(active_)];
+    if (!record || fieldNo < 0 || fieldNo >= int(record->values.size()))
+        return nullValue;
+    return record->values[std::size_t(fieldNo)];
+}
+
+// Stores a field's new value in the edited record (or the key buffer) and reports the change
+// with the field; the set-key state reports nothing.
+void TDataSet::setFieldValue(TField *field, const engine::Value &value)
+{
+    if (state_ == dsSetKey && keyBuffer_) {
+        (*keyBuffer_)[std::size_t(field->fieldNo())] = value;
+        return;
+    }
+    if (state_ != dsEdit && state_ != dsInsert)
+        DatabaseError("Dataset not in edit or insert mode");
+    buffers_[std::size_t(active_)].values[std::size_t(field->fieldNo())] = value;
+    modified_ = true;
+    DataEvent(deFieldChange, reinterpret_cast<std::intptr_t>(field));
+}
+
+// Moves a field to another place in the field order, reported as a layout change.
+void TDataSet::moveField(TField *field, int index)
+{
+    auto it = std::find_if(fields_.begin(), fields_.end(), [field](const auto &f) { return f.get() == field; });
+    if (it == fields_.end())
+        return;
+    int from = int(it - fields_.begin());
+    int to = std::clamp(index, 0, fieldCount() - 1);
+    if (from == to)
+        return;
+    std::unique_ptr<TField> moving = std::move(*it);
+    fields_.erase(it);
+    fields_.insert(fields_.begin() + to, std::move(moving));
+    DataEvent(deLayoutChange);
+}
+
+void TDataSet::enterKeyState(std::vector<engine::Value> *keyBuffer)
+{
+    savedState_ = state_;
+    keyBuffer_ = keyBuffer;
+    state_ = dsSetKey;
+}
+
+void TDataSet::leaveKeyState()
+{
+    state_ = savedState_;
+    keyBuffer_ = nullptr;
+}
+
+void TDataSet::setState(TDataSetState state)
+{
+    if (state == state_)
+        return;
+    state_ = state;
+    modified_ = false;
+    DataEvent(deUpdateState);
+}
+
+// Sends a notification to every data source, unless controls are disabled: then it is only
+// noted, and EnableControls sends one change for all.
+void TDataSet::DataEvent(TDataEvent event, std::intptr_t info)
+{
+    if (disableCount_ > 0 && event != deUpdateRecord && event != deCheckBrowseMode) {
+        eventSuppressed_ = true;
+        if (event == deUpdateState || event == deLayoutChange)
+            layoutSuppressed_ = true;
+        return;
+    }
+    for (TDataSource *source : std::vector<TDataSource *>(dataSources_))
+        source->dataEvent(event, info);
+}
+
+void TDataSet::DisableControls()
+{
+    ++disableCount_;
+}
+
+// Ends a DisableControls; the last one brings the data sources up to date: their state, then
+// one layout change (when fields or state changed meanwhile) or one dataset change.
+void TDataSet::EnableControls()
+{
+    if (disableCount_ == 0 || --disableCount_ > 0 || !eventSuppressed_)
+        return;
+    bool layout = layoutSuppressed_;
+    eventSuppressed_ = layoutSuppressed_ = false;
+    for (TDataSource *source : std::vector<TDataSource *>(dataSources_))
+        source->updateState();
+    if (active())
+        DataEvent(layout ? deLayoutChange : deDataSetChange);
+}
+
+void TDataSet::addDataSource(TDataSource *source)
+{
+    dataSources_.push_back(source);
+    updateBufferCount();
+}
+
+void TDataSet::removeDataSource(TDataSource *source)
+{
+    dataSources_.erase(std::remove(dataSources_.begin(), dataSources_.end(), source), dataSources_.end());
+    updateBufferCount();
+}

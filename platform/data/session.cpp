@@ -1,0 +1,8 @@
+#include "session.h"
+
+#include "dbcheck.h"
+
+void InitDataAccess()
+{
+    Check(engine::init());
+}
