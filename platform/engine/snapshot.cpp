@@ -129,8 +129,9 @@ Status Snapshot::fetch(std::int64_t row, Record *record, bool *found)
             ++windowStart_;
         }
     }
-    *found = true;
-    *record = window_.back();
+    *found = streamPos_ > row;
+    if (*found)
+        *record = window_.back();
     return Ok;
 }
 
@@ -252,10 +253,13 @@ Status Snapshot::skip(std::int32_t n, std::int32_t *moved, Record *record)
             return s;
         if (!found)
             target = total_ - 1;  // fetch ran to the end, so the count is known
+        if (target <= from)
+            return fail(AtEnd);
+    } else {
+        target = std::max<std::int64_t>(target, 0);
+        if (target >= from)
+            return fail(AtBeginning);
     }
-    target = std::max<std::int64_t>(target, 0);
-    if (n > 0 ? target <= from : target >= from)
-        return fail(n > 0 ? AtEnd : AtBeginning);
     if (Status s = moveTo(target, record))
         return s;
     *moved = std::int32_t(target - from);

@@ -1,0 +1,149 @@
+// Alias configuration, start-up and database opening.
+#include "enginefixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sqlite3.h>
+
+using namespace engine;
+
+TEST_F(EngineTest, GoodConfigurationResolvesPathsFromTheFilesDirectory)
+{
+    ASSERT_EQ(useAliases("# our aliases\n\n[qmklocal]\n driver = SQLite \npath = data/local.db\n"
+                         "; second\n[DBDEMOS]\npath = /srv/demos.db\n"),
+              Ok);
+    std::vector<AliasInfo> aliases;
+    ASSERT_EQ(listAliases(&aliases), Ok);
+    ASSERT_EQ(aliases.size(), 2u);
+    EXPECT_EQ(aliases[0].name, "QMKLOCAL");
+    EXPECT_EQ(aliases[0].path, dir_ + "/data/local.db");
+    EXPECT_EQ(aliases[1].driver, "sqlite");
+    EXPECT_EQ(aliases[1].path, "/srv/demos.db");
+    AliasInfo info;
+    EXPECT_EQ(getAlias("dbDemos", &info), Ok);
+    EXPECT_EQ(getAlias("OTHER", &info), NoSuchAlias);
+    DatabaseHandle db;
+    EXPECT_EQ(openDatabase("OTHER", &db), NoSuchAlias);
+}
+
+TEST_F(EngineTest, MalformedConfigurationNamesFileAndLine)
+{
+    struct Case {
+        const char *text;
+        Status status;
+        const char *where;
+    } cases[] = {
+        {"[A]\npath = a.db\nthis is no setting\n", ConfigInvalid, ":3: "},
+        {"path = a.db\n", ConfigInvalid, ":1: "},
+        {"[A]\npath = a.db\n[B\n", ConfigInvalid, ":3: "},
+        {"[A]\npath = a.db\n[]\n", ConfigInvalid, ":3: "},
+        {"[A]\ncolour = red\n", ConfigInvalid, ":2: "},
+        {"[A]\npath = a.db\npath = b.db\n", ConfigInvalid, ":3: "},
+        {"[A]\ndriver = sqlite\n[B]\npath = b.db\n", ConfigInvalid, ":1: alias A has no path"},
+        {"[A]\npath = a.db\n[a]\npath = b.db\n", ConfigInvalid, ":3: alias A is defined twice"},
+        {"[A]\npath = a.db\n\n[B]\ndriver = oracle\npath = b.db\n", UnknownDriver, ":4: driver 'oracle'"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(useAliases(c.text), c.status) << c.text;
+        String message = errorMessage(c.status);
+        EXPECT_NE(message.find(dir_ + "/aliases.conf" + c.where), String::npos) << message;
+        EXPECT_FALSE(isInitialized());
+        DatabaseHandle db;
+        EXPECT_EQ(openDatabase("A", &db), NotInitialized);
+    }
+}
+
+TEST_F(EngineTest, NamedConfigurationFileMustExist)
+{
+    shutdown();
+    setenv("QUILLMARK_ALIASES", (dir_ + "/missing.conf").c_str(), 1);
+    EXPECT_EQ(init(), ConfigInvalid);
+    EXPECT_NE(errorMessage(ConfigInvalid).find("missing.conf"), String::npos);
+}
+
+TEST_F(EngineTest, WithoutConfigurationTheDefaultAliasesLiveInTheDataDirectory)
+{
+    shutdown();
+    unsetenv("QUILLMARK_ALIASES");
+    setenv("XDG_CONFIG_HOME", (dir_ + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir_ + "/data").c_str(), 1);
+    ASSERT_EQ(init(), Ok);
+    AliasInfo local, demos;
+    ASSERT_EQ(getAlias("QMKLOCAL", &local), Ok);
+    ASSERT_EQ(getAlias("DBDEMOS", &demos), Ok);
+    EXPECT_EQ(local.path, dir_ + "/data/quillmark/qmklocal.db");
+    EXPECT_EQ(demos.path, dir_ + "/data/quillmark/dbdemos.db");
+
+    // A configuration file in the configuration directory takes their place.
+    shutdown();
+    std::filesystem::create_directories(dir_ + "/config/quillmark");
+    std::ofstream(dir_ + "/config/quillmark/aliases.conf") << "[MINE]\npath = mine.db\n";
+    ASSERT_EQ(init(), Ok);
+    EXPECT_EQ(getAlias("QMKLOCAL", &local), NoSuchAlias);
+    EXPECT_EQ(getAlias("MINE", &local), Ok);
+    EXPECT_EQ(local.path, dir_ + "/config/quillmark/mine.db");
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(EngineTest, MissingDatabaseFileIsAnErrorAndIsNotCreated)
+{
+    DatabaseHandle db = 0;
+    EXPECT_EQ(openDatabase("TEST", &db), CannotOpenDatabase);
+    String message = errorMessage(CannotOpenDatabase);
+    EXPECT_NE(message.find("Cannot open database"), String::npos);
+    EXPECT_NE(message.find(dbPath_), String::npos) << message;
+    EXPECT_FALSE(std::filesystem::exists(dbPath_));
+
+    std::ofstream(dbPath_) << "this is not a database file, just text that fills a page or so";
+    EXPECT_EQ(openDatabase("TEST", &db), CannotOpenDatabase);
+}
+
+TEST_F(EngineTest, DatabaseIsOpenedOnceInWalMode)
+{
+    createDatabase("CREATE TABLE T (A INTEGER)");
+    DatabaseHandle first = open(), second = open();
+    EXPECT_EQ(first, second);
+    // The mode stays with the file: another program opening it sees WAL.
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(dbPath_.c_str(), &other), SQLITE_OK);
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(other, "PRAGMA journal_mode", -1, &stmt, nullptr);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)), "wal");
+    sqlite3_finalize(stmt);
+    sqlite3_close(other);
+}
+
+TEST_F(EngineTest, FaultHookFailsTheChosenCall)
+{
+    shutdown();
+    failNext(FaultSite::Init, CannotOpenDatabase);
+    EXPECT_EQ(init(), CannotOpenDatabase);
+    EXPECT_EQ(lastErrors().back().message, "Injected fault");
+    EXPECT_EQ(init(), Ok);
+
+    createDatabase("CREATE TABLE T (A INTEGER PRIMARY KEY); INSERT INTO T VALUES (1), (2), (3)");
+    DatabaseHandle db = open();
+    CursorHandle cursor;
+    ASSERT_EQ(openTable(db, "T", &cursor), Ok);
+    failNext(FaultSite::Read, DatabaseFault, 1);
+    Record r;
+    EXPECT_EQ(getNextRecord(cursor, &r), Ok);
+    EXPECT_EQ(getNextRecord(cursor, &r), DatabaseFault);
+    EXPECT_EQ(errorMessage(DatabaseFault), "Database read or write failed. Injected fault");
+    EXPECT_EQ(getNextRecord(cursor, &r), Ok);
+    EXPECT_EQ(r.values[0], Value::integer(2));
+}
+
+TEST_F(EngineTest, InvalidHandlesAreRefused)
+{
+    Record r;
+    std::int32_t count = -7;
+    EXPECT_EQ(getNextRecord(12345, &r), InvalidHandle);
+    EXPECT_EQ(getRecordCount(0, &count), InvalidHandle);
+    EXPECT_EQ(count, -7);
+    EXPECT_EQ(bindParam(999, 0, Value()), InvalidHandle);
+    EXPECT_EQ(statusText(0x7777), "");
+}

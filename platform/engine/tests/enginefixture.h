@@ -1,0 +1,27 @@
+#pragma once
+// A temporary directory with its own alias configuration and SQLite files, for engine tests.
+#include "engine.h"
+
+#include <gtest/gtest.h>
+
+struct sqlite3;
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Writes the alias file and (re)starts the engine on it.
+    engine::Status useAliases(const String &text);
+    // Creates the database file of alias TEST and runs sql on it.
+    void createDatabase(const String &sql);
+    // Runs sql on the TEST database through a connection of its own.
+    void rawSql(const String &sql);
+    engine::DatabaseHandle open();
+    String errorMessage(engine::Status status) const;
+    String dir_;
+    String dbPath_;
+};
+
+// Reads every record forward from the cursor's position; the key field (0) of each.
+std::vector<std::int64_t> readForward(engine::CursorHandle cursor, int field = 0);
+std::vector<std::int64_t> readBackward(engine::CursorHandle cursor, int field = 0);
