@@ -28,6 +28,7 @@ public:
 
 private:
     friend class TForm;
+    friend class TMDIClient;
     void addForm(TForm *form);
     void removeForm(TForm *form);
     // A form's window took the focus: fires OnActivate when it becomes the program's focused

@@ -1,6 +1,8 @@
 #include "forms.h"
 
 #include "application.h"
+#include "mdi.h"
+#include "menus.h"
 #include "qtext.h"
 
 #include <QEvent>
@@ -36,6 +38,14 @@ const TRegisterClass<TForm> formClass(
                      [](TForm &f, const QJsonValue &v, TReader &r) {
                          f.setFormStyle(
                              TFormStyle(r.enumeration(v, {"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"})));
+                     }),
+     Property<TForm>("Menu",
+                     [](TForm &f, const QJsonValue &v, TReader &r) {
+                         r.reference(v, [&f](TComponent *c) { f.setMenu(dynamic_cast<TMainMenu *>(c)); });
+                     }),
+     Property<TForm>("WindowMenu",
+                     [](TForm &f, const QJsonValue &v, TReader &r) {
+                         r.reference(v, [&f](TComponent *c) { f.setWindowMenu(dynamic_cast<TMenuItem *>(c)); });
                      }),
      Property<TForm>("WindowState",
                      [](TForm &f, const QJsonValue &v, TReader &r) {
@@ -243,6 +253,71 @@ void TForm::placeOnScreen()
     if (position_ == poScreenCenter)
         setBounds(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2, width(),
                   height());
+    // A frame of child windows placed by the platform gets room for its children.
+    if (position_ == poDefault && formStyle_ == fsMDIForm)
+        setBounds(area.left() + area.width() / 10, area.top() + area.height() / 10, area.width() * 4 / 5,
+                  area.height() * 4 / 5);
+}
+
+void TForm::setFormStyle(TFormStyle style)
+{
+    formStyle_ = style;
+    if (style == fsMDIForm && !mdiClient_) {
+        mdiClient_ = new TMDIClient(*this);
+    } else if (style == fsMDIChild && Application && Application->mainForm() &&
+               Application->mainForm()->mdiClient_) {
+        Application->mainForm()->mdiClient_->adopt(*this);
+    } else if (style == fsMDIChild) {
+        throw EInvalidOperation("Cannot create form. No MDI forms are currently active");
+    }
+}
+
+void TForm::setMenu(TMainMenu *menu)
+{
+    menu_ = menu;
+    if (menu)
+        menu->attachTo(*this);
+}
+
+void TForm::setWindowMenu(TMenuItem *item)
+{
+    windowMenu_ = item;
+    if (mdiClient_)
+        mdiClient_->setWindowMenu(item);
+}
+
+TForm *TForm::activeMDIChild() const
+{
+    return mdiClient_ ? mdiClient_->activeChild() : nullptr;
+}
+
+int TForm::mdiChildCount() const
+{
+    return mdiClient_ ? int(mdiClient_->children().size()) : 0;
+}
+
+TForm *TForm::mdiChildren(int index) const
+{
+    std::vector<TForm *> children = mdiClient_ ? mdiClient_->children() : std::vector<TForm *>();
+    return index >= 0 && index < int(children.size()) ? children[std::size_t(index)] : nullptr;
+}
+
+void TForm::Cascade()
+{
+    if (mdiClient_)
+        mdiClient_->Cascade();
+}
+
+void TForm::Tile()
+{
+    if (mdiClient_)
+        mdiClient_->Tile();
+}
+
+void TForm::ArrangeIcons()
+{
+    if (mdiClient_)
+        mdiClient_->ArrangeIcons();
 }
 
 void TForm::Show()
@@ -359,8 +434,10 @@ bool TForm::widgetEvent(QEvent *event)
         Close();
         return true;
     case QEvent::WindowActivate:
-        if (Screen)
-            Screen->formActivated(this);
+        // A child inside a frame hears its frame's activation; the frame hands it on to its
+        // active child.
+        if (Screen && widget()->isWindow())
+            Screen->formActivated(activeMDIChild() ? activeMDIChild() : this);
         break;
     case QEvent::Move:
     case QEvent::Resize:

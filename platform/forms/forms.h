@@ -5,6 +5,9 @@
 #include <QMargins>
 
 class QEventLoop;
+class TMainMenu;
+class TMDIClient;
+class TMenuItem;
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 using TCloseEvent = std::function<void(TObject *Sender, TCloseAction &Action)>;
@@ -42,7 +45,21 @@ public:
     bool autoScroll() const { return autoScroll_; }
     void setAutoScroll(bool autoScroll) { autoScroll_ = autoScroll; }
     TFormStyle formStyle() const { return formStyle_; }
-    void setFormStyle(TFormStyle style) { formStyle_ = style; }
+    // fsMDIForm gives the form an area of child windows; fsMDIChild puts it into the main
+    // form's area.
+    void setFormStyle(TFormStyle style);
+    TMainMenu *menu() const { return menu_; }
+    void setMenu(TMainMenu *menu);
+    TMenuItem *windowMenu() const { return windowMenu_; }
+    void setWindowMenu(TMenuItem *item);
+    // An fsMDIForm's children (none on other forms): the active one, their number, and each,
+    // the most recently focused first (null out of range).
+    TForm *activeMDIChild() const;
+    int mdiChildCount() const;
+    TForm *mdiChildren(int index) const;
+    void Cascade();
+    void Tile();
+    void ArrangeIcons();
     TFormBorderStyle borderStyle() const { return borderStyle_; }
     void setBorderStyle(TFormBorderStyle style);
     TWindowState windowState() const;
@@ -114,5 +131,8 @@ private:
     TNotifyEvent onCreate_, onDestroy_, onActivate_, onDeactivate_;
     TCloseEvent onClose_;
     TCloseQueryEvent onCloseQuery_;
+    TMainMenu *menu_ = nullptr;
+    TMenuItem *windowMenu_ = nullptr;
+    TMDIClient *mdiClient_ = nullptr;
     friend class TScreen;
 };

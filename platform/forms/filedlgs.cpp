@@ -1,0 +1,81 @@
+#include "filedlgs.h"
+
+#include "qtext.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QJsonValue>
+
+namespace {
+
+const std::vector<String> optionNames = {"ofReadOnly",      "ofOverwritePrompt", "ofHideReadOnly",
+                                         "ofNoChangeDir",   "ofShowHelp",        "ofNoValidate",
+                                         "ofAllowMultiSelect", "ofExtensionDifferent", "ofPathMustExist",
+                                         "ofFileMustExist", "ofCreatePrompt",    "ofShareAware",
+                                         "ofNoReadOnlyReturn", "ofNoTestFileCreate"};
+
+const TRegisterClass<TOpenDialog> openDialogClass(
+    "TOpenDialog", "",
+    {Property<TOpenDialog>("FileName", [](TOpenDialog &d, const QJsonValue &v, TReader &r) { d.setFileName(r.string(v)); }),
+     Property<TOpenDialog>("Filter", [](TOpenDialog &d, const QJsonValue &v, TReader &r) { d.setFilter(r.string(v)); }),
+     Property<TOpenDialog>("FilterIndex",
+                           [](TOpenDialog &d, const QJsonValue &v, TReader &r) { d.setFilterIndex(r.integer(v)); }),
+     Property<TOpenDialog>("DefaultExt",
+                           [](TOpenDialog &d, const QJsonValue &v, TReader &r) { d.setDefaultExt(r.string(v)); }),
+     Property<TOpenDialog>("InitialDir",
+                           [](TOpenDialog &d, const QJsonValue &v, TReader &r) { d.setInitialDir(r.string(v)); }),
+     Property<TOpenDialog>("Title", [](TOpenDialog &d, const QJsonValue &v, TReader &r) { d.setTitle(r.string(v)); }),
+     Property<TOpenDialog>("Options", [](TOpenDialog &d, const QJsonValue &v, TReader &r) {
+         d.setOptions(r.set(v, optionNames));
+     })});
+
+const TRegisterClass<TSaveDialog> saveDialogClass("TSaveDialog", "TOpenDialog", {});
+
+// "OLE Stream|*.ole|All Files|*.*" as the dialog's name filters "OLE Stream (*.ole)", ...
+QStringList nameFilters(const String &filter)
+{
+    QStringList parts = toQt(filter).split('|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        out << QString("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(';', ' '));
+    return out;
+}
+
+} // namespace
+
+TOpenDialog::TOpenDialog(TComponent *owner) : TComponent(owner) {}
+
+TSaveDialog::TSaveDialog(TComponent *owner) : TOpenDialog(owner) {}
+
+void TOpenDialog::setUp(QFileDialog &dialog) const
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog); // the same dialog on every desktop
+    dialog.setAcceptMode(saving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(saving() ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(options_ & (1u << ofOverwritePrompt)));
+    if (!title_.empty())
+        dialog.setWindowTitle(toQt(title_));
+    QStringList filters = nameFilters(filter_);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters.value(std::max(filterIndex_, 1) - 1, filters.front()));
+    }
+    if (!defaultExt_.empty())
+        dialog.setDefaultSuffix(toQt(defaultExt_));
+    if (!initialDir_.empty())
+        dialog.setDirectory(toQt(initialDir_));
+    // A name with wildcards only chooses what is listed; a plain name is proposed.
+    QString name = toQt(fileName_);
+    if (!name.isEmpty() && !name.contains('*') && !name.contains('?'))
+        dialog.selectFile(name);
+}
+
+bool TOpenDialog::Execute()
+{
+    QFileDialog dialog;
+    setUp(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    fileName_ = fromQt(QFileInfo(dialog.selectedFiles().front()).absoluteFilePath());
+    return true;
+}
