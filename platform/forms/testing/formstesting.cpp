@@ -27,15 +27,18 @@ std::shared_ptr<TBoxSeen> AnswerNextBox(const String &button)
     auto *timer = new QTimer(QApplication::instance());
     auto polls = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, seen, button, polls] {
+        // The test has stopped asking, or no box came while it waited: give up quietly.
+        if (seen.use_count() == 1 || ++*polls > 3000) {
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
         QWidget *box = nullptr;
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->objectName() == "qmkMessageBox" && w->isVisible())
                 box = w;
-        if (!box) {
-            if (++*polls > 3000)
-                timer->deleteLater(); // no box came: give up quietly, the test's checks fail
+        if (!box)
             return;
-        }
         timer->stop();
         timer->deleteLater();
         seen->shown = true;

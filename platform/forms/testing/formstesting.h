@@ -16,6 +16,7 @@ struct TBoxSeen {
 
 // Arms an answer for the next message box: once it is up, records its title and text and
 // presses the button with the caption button ("&OK"), or "Escape", or "Close" (its close box).
+// The answer is withdrawn when the test lets go of the result.
 std::shared_ptr<TBoxSeen> AnswerNextBox(const String &button);
 
 // A left mouse click in the middle of the control's widget.
