@@ -297,50 +297,42 @@ int TDataSet::MoveBy(int distance)
     if (distance == 0 || (distance > 0 && eof_) || (distance < 0 && bof_))
         return 0;
     bof_ = eof_ = false;
-    int start = active_;
+    // 64-bit, so that -distance of the lowest count does not overflow.
+    std::int64_t wanted = distance;
+    std::int64_t moved = 0;
     int shift = 0;
-    int moved = 0;
-    auto finish = [&] { DataEvent(deDataSetScroll, shift); };
     try {
         if (buffers_.empty()) {
             (distance > 0 ? eof_ : bof_) = true;
         } else if (distance > 0) {
-            int room = int(buffers_.size()) - 1 - active_;
-            if (distance <= room) {
-                active_ += distance;
-                moved = distance;
-            } else {
-                active_ = int(buffers_.size()) - 1;
-                moved = room;
-                moved += scrollForward(distance - room, shift);
-            }
+            std::int64_t room = std::int64_t(buffers_.size()) - 1 - active_;
+            moved = std::min(wanted, room);
+            active_ += int(moved);
+            if (wanted > room)
+                moved += scrollForward(wanted - room, shift);
         } else {
-            if (-distance <= active_) {
-                active_ += distance;
-                moved = distance;
-            } else {
-                moved = -active_;
-                active_ = 0;
-                moved -= scrollBackward(-(distance + start), shift);
-            }
+            moved = -std::min(-wanted, std::int64_t(active_));
+            active_ += int(moved);
+            if (-wanted > -moved)
+                moved -= scrollBackward(-wanted + moved, shift);
         }
     } catch (...) {
-        finish();
+        DataEvent(deDataSetScroll, shift);
         throw;
     }
-    finish();
-    return moved;
+    DataEvent(deDataSetScroll, shift);
+    return int(moved);
 }
 
 // Reads steps records past the last of the window (the current row is the last): one record
 // at a time for short moves, one engine skip for long ones. Sets EOF when the end comes first;
 // the current record is the last reached. shift receives the rows the window moved by.
-int TDataSet::scrollForward(int steps, int &shift)
+int TDataSet::scrollForward(std::int64_t steps, int &shift)
 {
     seekBuffer(int(buffers_.size()) - 1);
     if (steps < bufferCount_) {
         int done = 0;
-        for (; done < steps; ++done) {
+        for (; done < int(steps); ++done) {
             engine::Record record;
             engine::Status status = engine::getNextRecord(cursor_, &record);
             if (status == engine::AtEnd) {
@@ -361,7 +353,7 @@ int TDataSet::scrollForward(int steps, int &shift)
     }
     std::int32_t done = 0;
     engine::Record record;
-    engine::Status status = engine::skipRecords(cursor_, steps, &done, &record);
+    engine::Status status = engine::skipRecords(cursor_, std::int32_t(steps), &done, &record);
     cursorOn_ = -1;
     if (status == engine::AtEnd)
         eof_ = true;
@@ -378,12 +370,12 @@ int TDataSet::scrollForward(int steps, int &shift)
 }
 
 // The mirror of scrollForward before the first record of the window; sets BOF.
-int TDataSet::scrollBackward(int steps, int &shift)
+int TDataSet::scrollBackward(std::int64_t steps, int &shift)
 {
     seekBuffer(0);
     if (steps < bufferCount_) {
         int done = 0;
-        for (; done < steps; ++done) {
+        for (; done < int(steps); ++done) {
             engine::Record record;
             engine::Status status = engine::getPriorRecord(cursor_, &record);
             if (status == engine::AtBeginning) {
@@ -403,7 +395,7 @@ int TDataSet::scrollBackward(int steps, int &shift)
     }
     std::int32_t done = 0;
     engine::Record record;
-    engine::Status status = engine::skipRecords(cursor_, -steps, &done, &record);
+    engine::Status status = engine::skipRecords(cursor_, std::int32_t(-steps), &done, &record);
     cursorOn_ = -1;
     if (status == engine::AtBeginning)
         bof_ = true;

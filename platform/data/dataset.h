@@ -102,8 +102,8 @@ private:
     engine::Record blankRecord() const;
     void resyncAfterChange(bool betweenRecords);
     void seekBuffer(int row);
-    int scrollForward(int steps, int &shift);
-    int scrollBackward(int steps, int &shift);
+    int scrollForward(std::int64_t steps, int &shift);
+    int scrollBackward(std::int64_t steps, int &shift);
 
     engine::CursorHandle cursor_ = 0;
     engine::CursorInfo info_;

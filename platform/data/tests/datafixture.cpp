@@ -44,6 +44,6 @@ void DataTest::rawSql(const String &sql)
 void DataTest::createNumbers(int count, const String &table)
 {
     rawSql("CREATE TABLE " + table + " (ID INTEGER PRIMARY KEY, NAME TEXT);"
-           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + IntToStr(count) +
+           "WITH RECURSIVE n(i) AS (SELECT 1 WHERE " + IntToStr(count) + " > 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + IntToStr(count) +
            ") INSERT INTO " + table + " SELECT i, 'n' || i FROM n;");
 }

@@ -1,0 +1,262 @@
+#include "datafixture.h"
+#include "datalink.h"
+#include "datasource.h"
+#include "dbcheck.h"
+#include "table.h"
+
+#include <sstream>
+
+namespace {
+
+// A grid-like link: a window of rows, every notification journalled.
+class RecordingLink : public TDataLink {
+public:
+    std::vector<String> journal;
+    String rows() const
+    {
+        String out;
+        for (int r = 0; r < recordCount(); ++r)
+            out += (r ? " " : "") + String(r == activeRecord() ? "*" : "") + fieldText(r, dataSet()->fields(0));
+        return out;
+    }
+
+protected:
+    void ActiveChanged() override { journal.push_back(active() ? "active" : "inactive"); }
+    void DataSetChanged() override { journal.push_back("changed"); }
+    void DataSetScrolled(int distance) override { journal.push_back("scrolled " + IntToStr(distance)); }
+    void LayoutChanged() override { journal.push_back("layout"); }
+    void RecordChanged(TField *field) override { journal.push_back("record " + (field ? field->fieldName() : "-")); }
+    void EditingChanged() override { journal.push_back(editing() ? "editing" : "browsing"); }
+};
+
+class NavigationTest : public DataTest {
+protected:
+    // Opens NUMBERS with count records through a data source whose OnDataChange sets a label
+    // the way the stepper form does; a link asks for window records.
+    void open(int count, int window)
+    {
+        createNumbers(count);
+        table = new TTable(owner());
+        table->setDatabaseName("TEST");
+        table->setTableName("NUMBERS.DB");
+        source = new TDataSource(owner());
+        source->setDataSet(table);
+        source->setOnDataChange([this](TObject *, TField *) {
+            ++changes;
+            label = table->bof() ? "Beginning" : table->eof() ? "End" : "Somewheres in between";
+        });
+        link.setDataSource(source);
+        link.setBufferCount(window);
+        table->Open();
+    }
+    int current() const { return table->isEmpty() ? 0 : int(table->fields(0)->asInteger()); }
+    // Runs ops ("First", "Last", "Next", "Prior", or a MoveBy count) and describes the outcome:
+    // current id, flags, label, and how many data changes were reported.
+    String run(const String &ops)
+    {
+        changes = 0;
+        std::istringstream in(ops);
+        for (String op; in >> op;) {
+            if (op == "First")
+                table->First();
+            else if (op == "Last")
+                table->Last();
+            else if (op == "Next")
+                table->Next();
+            else if (op == "Prior")
+                table->Prior();
+            else
+                table->MoveBy(StrToInt(op));
+        }
+        return IntToStr(current()) + " " + (table->bof() ? "B" : "-") + (table->eof() ? "E" : "-") + " " + label +
+               " " + IntToStr(changes);
+    }
+    TTable *table = nullptr;
+    TDataSource *source = nullptr;
+    RecordingLink link;
+    String label = "Label2";
+    int changes = 0;
+};
+
+struct FlagCase {
+    int records;
+    const char *ops;
+    const char *outcome;
+};
+
+// What each operation sets and clears, on tables of 0, 1, 2 and many records, with the window
+// of one record (no grid) and of five (a grid's rows).
+TEST_F(NavigationTest, FlagsFollowTheOperationTable)
+{
+    const FlagCase cases[] = {
+        {0, "", "0 BE Beginning 0"},
+        {0, "First", "0 BE Beginning 1"},
+        {0, "Last", "0 BE Beginning 1"},
+        {0, "First Next Prior 5 -5", "0 BE Beginning 1"},
+        {1, "", "1 B- Beginning 0"},
+        {1, "First Next", "1 -E End 2"},
+        {1, "First Next Next", "1 -E End 2"},
+        {1, "Last Prior", "1 B- Beginning 2"},
+        {1, "Prior", "1 B- Beginning 0"},
+        {2, "Next", "2 -- Somewheres in between 1"},
+        {2, "Next Next", "2 -E End 2"},
+        {2, "Last Prior", "1 -- Somewheres in between 2"},
+        {2, "Last Prior Prior", "1 B- Beginning 3"},
+        {2, "Last Prior Prior Prior", "1 B- Beginning 3"},
+        {2, "First Next", "2 -- Somewheres in between 2"},
+        {2, "0", "1 B- Beginning 0"},
+        {50, "Last", "50 -E End 1"},
+        {50, "Last Next", "50 -E End 1"},
+        {50, "Last -1", "49 -- Somewheres in between 2"},
+        {50, "250", "50 -E End 1"},
+        {50, "Last -100000", "1 B- Beginning 2"},
+        {50, "10 -3", "8 -- Somewheres in between 2"},
+        {50, "3 3 3 3 3 -2 -2 -2 -2", "8 -- Somewheres in between 9"},
+        {50, "48 1 1", "50 -E End 3"},
+        {50, "49", "50 -- Somewheres in between 1"},
+        {50, "Last -49", "1 -- Somewheres in between 2"},
+        {50, "Last -49 -1", "1 B- Beginning 3"},
+        {50, "2147483647", "50 -E End 1"},
+        {50, "Last -2147483648", "1 B- Beginning 2"},
+    };
+    for (int window : {1, 5}) {
+        for (const FlagCase &c : cases) {
+            SCOPED_TRACE(String("records ") + IntToStr(c.records) + ", window " + IntToStr(window) + ": " + c.ops);
+            TearDown();
+            SetUp();
+            label = "Label2";
+            open(c.records, window);
+            EXPECT_EQ(label, "Beginning"); // set as the source became active on opening
+            EXPECT_EQ(run(c.ops), c.outcome);
+            link.setDataSource(nullptr);
+        }
+    }
+}
+
+TEST_F(NavigationTest, LongMovesLandExactlyAndTheWindowFollows)
+{
+    open(1000, 5);
+    EXPECT_EQ(link.rows(), "*1 2 3 4 5");
+    table->MoveBy(500);
+    EXPECT_EQ(current(), 501);
+    EXPECT_EQ(link.rows(), "497 498 499 500 *501");
+    table->MoveBy(-3);
+    EXPECT_EQ(link.rows(), "497 *498 499 500 501");
+    table->MoveBy(-300);
+    EXPECT_EQ(link.rows(), "*198 199 200 201 202");
+    table->Next();
+    EXPECT_EQ(link.rows(), "198 *199 200 201 202");
+    table->Last();
+    EXPECT_EQ(link.rows(), "996 997 998 999 *1000");
+    table->MoveBy(-7);
+    EXPECT_EQ(link.rows(), "*993 994 995 996 997");
+    link.setBufferCount(3);
+    EXPECT_EQ(link.rows(), "*993 994 995");
+    EXPECT_EQ(link.fieldText(7, table->fields(0)), "");
+}
+
+TEST_F(NavigationTest, BookmarksReturnToTheirRecordNearTheMiddle)
+{
+    open(100, 5);
+    TBookmark first = table->GetBookmark();
+    ASSERT_NE(first, nullptr);
+    table->MoveBy(40);
+    TBookmark forty = table->GetBookmark();
+    table->Last();
+    link.journal.clear();
+    changes = 0;
+    table->GotoBookmark(forty);
+    EXPECT_EQ(current(), 41);
+    EXPECT_EQ(link.rows(), "39 40 *41 42 43");
+    EXPECT_EQ(link.journal, std::vector<String>{"changed"});
+    EXPECT_EQ(changes, 1);
+    table->GotoBookmark(first);
+    EXPECT_EQ(link.rows(), "*1 2 3 4 5");
+    EXPECT_FALSE(table->bof());
+    EXPECT_FALSE(table->eof());
+
+    // Edits elsewhere and of the bookmarked record itself keep the bookmark valid.
+    table->Edit();
+    table->fields(1)->setAsString("first");
+    table->Post();
+    table->Last();
+    table->Edit();
+    table->fields(1)->setAsString("last");
+    table->GotoBookmark(forty); // posts the pending edit first
+    EXPECT_EQ(current(), 41);
+    table->GotoBookmark(first);
+    EXPECT_EQ(table->fields(1)->asString(), "first");
+    table->Last();
+    EXPECT_EQ(table->fields(1)->asString(), "last");
+
+    // Null: nothing at all, not even posting.
+    table->Edit();
+    table->fields(1)->setAsString("pending");
+    EXPECT_EQ(table->GetBookmark(), nullptr);
+    changes = 0;
+    table->GotoBookmark(nullptr);
+    EXPECT_EQ(table->state(), dsEdit);
+    EXPECT_EQ(changes, 0);
+    table->Cancel();
+    table->FreeBookmark(first);
+    table->FreeBookmark(forty);
+    table->FreeBookmark(nullptr);
+}
+
+TEST_F(NavigationTest, BookmarksWorkWithoutAnIndexAndFailAsEngineErrors)
+{
+    rawSql("CREATE TABLE ANIMALS (NAME TEXT, SIZE INTEGER);"
+           "INSERT INTO ANIMALS VALUES ('Zebra', 5), ('Ant', 1), ('Mole', 2), ('Bat', 1);");
+    table = new TTable(owner());
+    table->setDatabaseName("TEST");
+    table->setTableName("ANIMALS.DBF");
+    table->Open();
+    EXPECT_EQ(table->indexFieldCount(), 0);
+    EXPECT_EQ(table->fields(0)->asString(), "Zebra"); // natural order
+    table->MoveBy(2);
+    TBookmark mole = table->GetBookmark();
+    table->First();
+    table->GotoBookmark(mole);
+    EXPECT_EQ(table->fields(0)->asString(), "Mole");
+    rawSql("DELETE FROM ANIMALS WHERE NAME = 'Mole';");
+    EXPECT_EQ(raised([&] { table->GotoBookmark(mole); }).rfind("EDBEngineError: ", 0), 0u);
+    table->FreeBookmark(mole);
+}
+
+TEST_F(NavigationTest, EngineFailureWhileReadingStillUpdatesFlagsAndNotifies)
+{
+    open(20, 5);
+    table->MoveBy(3);
+    changes = 0;
+    engine::failNext(engine::FaultSite::Read, engine::DatabaseFault);
+    EXPECT_EQ(raised([&] { table->Last(); }).rfind("EDBEngineError: ", 0), 0u);
+    EXPECT_TRUE(table->eof());
+    EXPECT_EQ(changes, 1);
+    table->First();
+    engine::failNext(engine::FaultSite::Skip, engine::DatabaseFault);
+    changes = 0;
+    EXPECT_EQ(raised([&] { table->MoveBy(10); }).rfind("EDBEngineError: ", 0), 0u);
+    EXPECT_EQ(changes, 1); // the scroll is reported after the failure too
+    EXPECT_EQ(label, "Somewheres in between");
+}
+
+TEST_F(NavigationTest, RecordCountThroughTheHandle)
+{
+    open(0, 1);
+    std::int32_t count = -1;
+    Check(engine::getRecordCount(table->handle(), &count));
+    EXPECT_EQ(count, 0);
+    table->Close();
+    rawSql("INSERT INTO NUMBERS VALUES (7, 'x'), (8, 'y');");
+    table->Open();
+    Check(engine::getRecordCount(table->handle(), &count));
+    EXPECT_EQ(count, 2);
+    engine::failNext(engine::FaultSite::Count, engine::DatabaseFault);
+    EXPECT_EQ(raised([&] { Check(engine::getRecordCount(table->handle(), &count)); }).rfind("EDBEngineError: ", 0),
+              0u);
+    EXPECT_EQ(raised([] { Check(0x274F); }), "EDBEngineError: BDE error $274F");
+    table->Close();
+    EXPECT_EQ(table->handle(), 0u);
+}
+
+} // namespace
