@@ -1,0 +1,149 @@
+// CLIPTRIO and other X clients sharing one desktop clipboard under a private X server. The
+// test program runs itself a second time as the CLIPTRIO process (QMK_CLIPTRIO_ROLE set).
+#include "application.h"
+#include "formstesting.h"
+#include "qmkcbu.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+// The CLIPTRIO side: "copy" copies a, b, c and serves the clipboard until its input closes;
+// "paste" pastes and prints the three edits.
+int runCliptrio(const QByteArray &role)
+{
+    StartTestPlatform();
+    RegisterPrivateFormat();
+    Application->CreateForm(Form1);
+    Form1->Show();
+    if (role == "copy") {
+        Form1->Edit1->setText("a");
+        Form1->Edit2->setText("b");
+        Form1->Edit3->setText("c");
+        ClickControl(Form1->Button1);
+        std::printf("ready\n");
+        std::fflush(stdout);
+        QSocketNotifier input(0, QSocketNotifier::Read);
+        QObject::connect(&input, &QSocketNotifier::activated, &input, [] {
+            char buf[64];
+            if (read(0, buf, sizeof buf) <= 0)
+                QCoreApplication::quit();
+        });
+        QApplication::exec();
+    } else {
+        ClickControl(Form1->Button2);
+        std::printf("%s|%s|%s\n", Form1->Edit1->text().c_str(), Form1->Edit2->text().c_str(),
+                    Form1->Edit3->text().c_str());
+    }
+    StopPlatform();
+    return 0;
+}
+
+class DesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xclip").isEmpty())
+            GTEST_SKIP() << "Xvfb or xclip is not installed";
+        StartTestPlatform();
+        // -displayfd picks a free display number and reports it once the server is ready.
+        server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+        QByteArray out;
+        while (!out.contains('\n') && server.waitForReadyRead(20000))
+            out += server.readAllStandardOutput();
+        ASSERT_FALSE(out.trimmed().isEmpty()) << "Xvfb did not start";
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", ":" + QString::fromLatin1(out.trimmed()));
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+    }
+    void TearDown() override
+    {
+        server.terminate();
+        server.waitForFinished(10000);
+    }
+    void startCliptrio(QProcess &p, const char *role)
+    {
+        QProcessEnvironment e = env;
+        e.insert("QMK_CLIPTRIO_ROLE", role);
+        p.setProcessEnvironment(e);
+        p.start(QCoreApplication::applicationFilePath(), {});
+        ASSERT_TRUE(p.waitForStarted(10000));
+    }
+    QByteArray xclip(const QStringList &args, const QByteArray &input = QByteArray())
+    {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start("xclip", QStringList{"-selection", "clipboard"} + args);
+        p.write(input);
+        p.closeWriteChannel();
+        p.waitForFinished(20000);
+        return p.readAllStandardOutput();
+    }
+
+    QProcess server;
+    QTemporaryDir runtime;
+    QProcessEnvironment env;
+};
+
+TEST_F(DesktopTest, AnotherClientReadsCliptriosCopyAsTheCfQmkTarget)
+{
+    QProcess cliptrio;
+    startCliptrio(cliptrio, "copy");
+    QByteArray out;
+    while (!out.contains("ready") && cliptrio.waitForReadyRead(20000))
+        out += cliptrio.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("ready")) << cliptrio.readAllStandardError().toStdString();
+
+    EXPECT_TRUE(xclip({"-t", "TARGETS", "-o"}).contains("CF_QMK"));
+    QByteArray block = xclip({"-t", "CF_QMK", "-o"});
+    ASSERT_EQ(block.size(), 768);
+    EXPECT_EQ(block[0], 1);
+    EXPECT_EQ(block[1], 'b');
+    EXPECT_EQ(block[256], 1);
+    EXPECT_EQ(block[257], 'a');
+    EXPECT_EQ(block[512], 1);
+    EXPECT_EQ(block[513], 'c');
+    EXPECT_EQ(xclip({"-o"}), "a\r\nb\r\nc\r\n");
+
+    cliptrio.closeWriteChannel();
+    EXPECT_TRUE(cliptrio.waitForFinished(20000));
+}
+
+TEST_F(DesktopTest, CliptrioPastesABlockThatAnotherClientPlaced)
+{
+    QByteArray block(768, '\0');
+    block[0] = 3;
+    block.replace(1, 3, "one");
+    block[256] = 3;
+    block.replace(257, 3, "two");
+    block[512] = 5;
+    block.replace(513, 5, "three");
+    // xclip serves the selection from a background process of its own until the server ends.
+    xclip({"-t", "CF_QMK", "-i"}, block);
+    ASSERT_TRUE(xclip({"-t", "TARGETS", "-o"}).contains("CF_QMK"));
+
+    QProcess cliptrio;
+    startCliptrio(cliptrio, "paste");
+    ASSERT_TRUE(cliptrio.waitForFinished(30000));
+    EXPECT_EQ(cliptrio.exitCode(), 0) << cliptrio.readAllStandardError().toStdString();
+    EXPECT_EQ(cliptrio.readAllStandardOutput(), "two|one|three\n");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QByteArray role = qgetenv("QMK_CLIPTRIO_ROLE");
+    if (!role.isEmpty())
+        return runCliptrio(role);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
