@@ -1,0 +1,165 @@
+// dbsetup through its real executable, on alias configurations in temporary directories.
+#include "engine.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace {
+
+class DbSetupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/qmk_dbsetup_XXXXXX";
+        dir_ = mkdtemp(pattern);
+        writeAliases("[QMKLOCAL]\npath = local/qmklocal.db\n[DBDEMOS]\npath = demos.db\n");
+    }
+    void TearDown() override
+    {
+        engine::shutdown();
+        unsetenv("QUILLMARK_ALIASES");
+        std::filesystem::remove_all(dir_);
+    }
+    void writeAliases(const String &text)
+    {
+        std::ofstream(dir_ + "/aliases.conf") << text;
+        setenv("QUILLMARK_ALIASES", (dir_ + "/aliases.conf").c_str(), 1);
+    }
+    // Runs dbsetup with the arguments; its exit code, its standard error in *errors.
+    int dbsetup(const String &arguments = "", String *errors = nullptr)
+    {
+        String log = dir_ + "/stderr.txt";
+        int status = std::system((String(DBSETUP_PATH) + " " + arguments + " >/dev/null 2>" + log).c_str());
+        if (errors) {
+            std::ifstream in(log);
+            std::stringstream text;
+            text << in.rdbuf();
+            *errors = text.str();
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Every row of a query as one text, rows separated by newlines.
+    String dump(const String &file, const String &sql)
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt *stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sql;
+        String out;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+                const unsigned char *t = sqlite3_column_text(stmt, c);
+                out += (c ? "|" : "") + String(t ? reinterpret_cast<const char *>(t) : "NULL");
+            }
+            out += "\n";
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return out;
+    }
+    void exec(const String &file, const String &sql, int expected = SQLITE_OK)
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) & 0xff, expected) << sql;
+        sqlite3_close(db);
+    }
+    String dir_;
+};
+
+} // namespace
+
+TEST_F(DbSetupTest, CreatesTheDefaultDatabasesWithSampleTables)
+{
+    ASSERT_EQ(dbsetup(), 0);
+    const String local = dir_ + "/local/qmklocal.db", demos = dir_ + "/demos.db";
+    EXPECT_EQ(dump(local, "SELECT count(*) FROM ADDRESS"), "0\n");
+    EXPECT_EQ(dump(demos, "SELECT count(*) BETWEEN 200 AND 999 FROM CUSTOMER"), "1\n");
+    EXPECT_EQ(dump(demos, "SELECT count(*) BETWEEN 20 AND 99 FROM ANIMALS"), "1\n");
+    // Most customers have several orders, some none, and every order has its customer.
+    EXPECT_EQ(dump(demos, "SELECT count(*) > 0 FROM CUSTOMER WHERE CustNo NOT IN (SELECT CUSTNO FROM ORDERS)"), "1\n");
+    EXPECT_EQ(dump(demos, "SELECT count(*) * 2 > (SELECT count(*) FROM CUSTOMER) FROM"
+                          " (SELECT CUSTNO FROM ORDERS GROUP BY CUSTNO HAVING count(*) > 1)"),
+              "1\n");
+    EXPECT_EQ(dump(demos, "SELECT count(*) FROM ORDERS WHERE CUSTNO NOT IN (SELECT CustNo FROM CUSTOMER)"), "0\n");
+    EXPECT_EQ(dump(demos, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'ORDERS'"), "1\n");
+
+    // The engine sees them through the same configuration.
+    ASSERT_EQ(engine::init(), engine::Ok);
+    engine::DatabaseHandle db;
+    ASSERT_EQ(engine::openDatabase("DBDEMOS", &db), engine::Ok);
+    engine::CursorHandle customer, animals;
+    ASSERT_EQ(engine::openTable(db, "CUSTOMER.DB", &customer), engine::Ok);
+    ASSERT_EQ(engine::openTable(db, "ANIMALS.DBF", &animals), engine::Ok);
+    engine::CursorInfo info;
+    engine::getCursorInfo(customer, &info);
+    EXPECT_EQ(info.fields[0].name, "CustNo");
+    EXPECT_EQ(info.keyFields, std::vector<int>{0});
+    engine::getCursorInfo(animals, &info);
+    EXPECT_TRUE(info.keyFields.empty());
+    EXPECT_EQ(info.fields.size(), 4u);
+}
+
+TEST_F(DbSetupTest, AddressEnforcesItsColumnWidthsInBytes)
+{
+    ASSERT_EQ(dbsetup(), 0);
+    const String local = dir_ + "/local/qmklocal.db";
+    exec(local, "INSERT INTO ADDRESS VALUES ('12345678901234567890', 'L', 'M', 'S', 'C', 'ST', 'Z', 'P')");
+    exec(local, "INSERT INTO ADDRESS (FIRST_NAME) VALUES ('123456789012345678901')", SQLITE_CONSTRAINT);
+    exec(local, "INSERT INTO ADDRESS (MI) VALUES ('AB')", SQLITE_CONSTRAINT);
+    exec(local, "INSERT INTO ADDRESS (STATE) VALUES ('ABC')", SQLITE_CONSTRAINT);
+    exec(local, "INSERT INTO ADDRESS (MI) VALUES (CAST(X'A9A9' AS TEXT))", SQLITE_CONSTRAINT);
+    exec(local, "INSERT INTO ADDRESS (MI, STATE) VALUES (CAST(X'E9' AS TEXT), '')");
+    EXPECT_EQ(dump(local, "SELECT count(*) FROM ADDRESS"), "2\n");
+}
+
+TEST_F(DbSetupTest, RunningAgainChangesNothingAndOnlyAddsMissingTables)
+{
+    ASSERT_EQ(dbsetup(), 0);
+    const String demos = dir_ + "/demos.db";
+    const String customers = dump(demos, "SELECT * FROM CUSTOMER"), orders = dump(demos, "SELECT * FROM ORDERS");
+    const auto stamp = std::filesystem::last_write_time(demos);
+    ASSERT_EQ(dbsetup(), 0);
+    EXPECT_EQ(std::filesystem::last_write_time(demos), stamp);
+    EXPECT_EQ(dump(demos, "SELECT * FROM CUSTOMER"), customers);
+
+    exec(demos, "DROP TABLE ANIMALS; DELETE FROM CUSTOMER WHERE CustNo = 1001");
+    ASSERT_EQ(dbsetup(), 0);
+    EXPECT_EQ(dump(demos, "SELECT count(*) > 0 FROM ANIMALS"), "1\n");
+    EXPECT_EQ(dump(demos, "SELECT count(*) FROM CUSTOMER WHERE CustNo = 1001"), "0\n");
+
+    // The rows are generated the same way every time.
+    std::filesystem::remove(demos);
+    ASSERT_EQ(dbsetup(), 0);
+    EXPECT_EQ(dump(demos, "SELECT * FROM CUSTOMER"), customers);
+    EXPECT_EQ(dump(demos, "SELECT * FROM ORDERS"), orders);
+}
+
+TEST_F(DbSetupTest, MakesBenchmarkTablesOfAGivenSize)
+{
+    const String file = dir_ + "/bench.db";
+    ASSERT_EQ(dbsetup("--path " + file + " --table animals --rows 5000"), 0);
+    EXPECT_EQ(dump(file, "SELECT count(*) FROM ANIMALS"), "5000\n");
+    ASSERT_EQ(dbsetup("--path " + file + " --table ORDERS --rows 100"), 0);
+    EXPECT_EQ(dump(file, "SELECT count(DISTINCT CUSTNO) FROM ORDERS"), "86\n");
+    ASSERT_EQ(dbsetup("--path " + file + " --table ANIMALS --rows 10"), 0);
+    EXPECT_EQ(dump(file, "SELECT count(*) FROM ANIMALS"), "10\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/demos.db"));
+
+    EXPECT_EQ(dbsetup("--path " + file + " --table PARTS --rows 10"), 2);
+    EXPECT_EQ(dbsetup("--path " + file + " --rows ten --table ANIMALS"), 2);
+    EXPECT_EQ(dbsetup("--bogus"), 2);
+}
+
+TEST_F(DbSetupTest, BadConfigurationIsReported)
+{
+    writeAliases("[QMKLOCAL]\ndriver = paper\npath = x.db\n");
+    String errors;
+    EXPECT_EQ(dbsetup("", &errors), 1);
+    EXPECT_NE(errors.find("Unknown database driver. " + dir_ + "/aliases.conf:1: driver 'paper'"), String::npos) << errors;
+}
