@@ -540,14 +540,16 @@ void TDataSet::Post()
     DataEvent(deDataSetChange);
 }
 
-// Drops the changes of an edit, or the inserted record; ends the set-key state.
+// Drops the changes of an edit (the record read afresh), or the inserted record; ends the
+// set-key state.
 void TDataSet::Cancel()
 {
     switch (state_) {
     case dsEdit:
+        // Read afresh: after a refused post the record may have been changed by another user.
         buffers_[std::size_t(active_)] = editOriginal_;
         setState(dsBrowse);
-        DataEvent(deDataSetChange);
+        resyncAfterChange(false);
         break;
     case dsInsert:
         buffers_.erase(buffers_.begin() + active_);
