@@ -338,7 +338,8 @@ void TForm::Close()
     }
     if (!CloseQuery())
         return;
-    TCloseAction action = caHide;
+    // A closed MDI child is minimised unless its close handler decides otherwise.
+    TCloseAction action = formStyle_ == fsMDIChild ? caMinimize : caHide;
     DoClose(action);
     if (action == caNone)
         return;

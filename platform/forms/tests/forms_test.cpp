@@ -1,4 +1,5 @@
 #include "application.h"
+#include "dialogs.h"
 #include "extctrls.h"
 #include "formstesting.h"
 #include "stdctrls.h"
@@ -176,6 +177,99 @@ TEST_F(FormsTest, ScreenCursorCoversEveryWindowAndRestores)
     Screen->setCursor(crDefault);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(Screen->cursor(), crDefault);
+}
+
+// A plain form that counts its activations.
+class TCountingForm : public TForm {
+public:
+    explicit TCountingForm(TComponent *owner) : TForm(owner)
+    {
+        setOnActivate([this](TObject *) { ++activations; });
+    }
+    int activations = 0;
+};
+
+void activate(TForm &form)
+{
+    form.Show();
+    QApplication::processEvents();
+}
+
+TEST_F(FormsTest, OnActivateFiresWhenTheFormBecomesTheProgramsFocusedForm)
+{
+    TCountingForm main(Application), other(Application), dialog(Application);
+    int changes = 0;
+    Screen->setOnActiveFormChange([&](TObject *) { ++changes; });
+    activate(main);
+    EXPECT_EQ(main.activations, 1);
+    EXPECT_EQ(Screen->activeForm(), &main);
+
+    // Coming back from another program, or after a message box, is no new activation.
+    QEvent again(QEvent::WindowActivate);
+    QApplication::sendEvent(main.widget(), &again);
+    auto seen = AnswerNextBox("&OK");
+    MessageDlg("Note", mtInformation, {mbOK}, 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(seen->shown);
+    EXPECT_EQ(main.activations, 1);
+
+    // A modal form activates itself; closing it returns to the main form without activating it.
+    dialog.setOnActivate([&](TObject *) {
+        ++dialog.activations;
+        EXPECT_EQ(Screen->activeForm(), &dialog);
+        dialog.Close();
+    });
+    EXPECT_EQ(dialog.ShowModal(), mrCancel);
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.activations, 1);
+    activate(main);
+    EXPECT_EQ(main.activations, 1);
+
+    // Another non-modal form had the focus: the main form activates again on its return.
+    activate(other);
+    EXPECT_EQ(other.activations, 1);
+    activate(main);
+    EXPECT_EQ(main.activations, 2);
+    EXPECT_GE(changes, 4);
+    Screen->setOnActiveFormChange(nullptr);
+    main.Hide();
+    other.Hide();
+}
+
+class TFailingForm : public TForm {
+public:
+    explicit TFailingForm(TComponent *owner) : TForm(owner)
+    {
+        TBindings b;
+        TReader::ReadComponent(*this, R"({"name": "F", "components": [{"name": "X", "class": "TNoSuch"}]})",
+                               "TFAILINGFORM", b);
+    }
+};
+
+TEST_F(FormsTest, CreateFormThatRaisesLeavesTheVariableNullAndFreesTheForm)
+{
+    int forms = Screen->formCount();
+    TFailingForm *failing = reinterpret_cast<TFailingForm *>(1);
+    EXPECT_THROW(Application->CreateForm(failing), EReadError);
+    EXPECT_EQ(failing, nullptr);
+    EXPECT_EQ(Screen->formCount(), forms);
+}
+
+TEST_F(FormsTest, CloseHidesAFormAndOnCloseDecides)
+{
+    TCountingForm form(Application);
+    TCloseAction chosen = caNone;
+    form.setOnClose([&](TObject *, TCloseAction &action) {
+        EXPECT_EQ(action, caHide);
+        action = chosen;
+    });
+    form.Show();
+    form.widget()->close(); // the window's close box
+    EXPECT_TRUE(form.widget()->isVisible()) << "caNone still closed the window";
+    chosen = caHide;
+    form.Close();
+    EXPECT_FALSE(form.widget()->isVisible());
+    EXPECT_FALSE(form.isVisible());
 }
 
 } // namespace

@@ -1,0 +1,126 @@
+#include "application.h"
+#include "clipbrd.h"
+#include "formstesting.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ClipboardTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        StartTestPlatform();
+        qputenv("XDG_RUNTIME_DIR", runtime().path().toLocal8Bit());
+    }
+    static QTemporaryDir &runtime()
+    {
+        static QTemporaryDir dir;
+        return dir;
+    }
+    void SetUp() override { QGuiApplication::clipboard()->clear(); }
+
+    static HGLOBAL block(const QByteArray &bytes)
+    {
+        HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, std::size_t(bytes.size()));
+        std::memcpy(GlobalLock(h), bytes.constData(), std::size_t(bytes.size()));
+        GlobalUnlock(h);
+        return h;
+    }
+    static QByteArray bytesOf(HGLOBAL h)
+    {
+        QByteArray bytes(static_cast<const char *>(GlobalLock(h)), GlobalSize(h));
+        GlobalUnlock(h);
+        return bytes;
+    }
+};
+
+TEST_F(ClipboardTest, RegisteredFormatsAreSharedByNameAcrossPrograms)
+{
+    std::uint16_t a = RegisterClipboardFormat("CF_ALPHA");
+    EXPECT_GE(a, 0xC000);
+    EXPECT_EQ(RegisterClipboardFormat("cf_alpha"), a);
+    std::uint16_t b = RegisterClipboardFormat("CF_BETA");
+    EXPECT_NE(b, a);
+    EXPECT_GE(b, 0xC000);
+    EXPECT_EQ(ClipboardFormatMimeType(a), "CF_ALPHA");
+
+    // Another program of the session registered a name first: this one gets the same number.
+    QFile registry(runtime().path() + "/quillmark-clipboard-formats");
+    ASSERT_TRUE(registry.open(QIODevice::Append));
+    registry.write("D123 CF_FROM_ELSEWHERE\n");
+    registry.close();
+    EXPECT_EQ(RegisterClipboardFormat("CF_FROM_ELSEWHERE"), 0xD123);
+    EXPECT_EQ(RegisterClipboardFormat("CF_GAMMA"), 0xD124);
+
+    EXPECT_EQ(RegisterClipboardFormat(""), 0);
+    EXPECT_EQ(RegisterClipboardFormat("bad\nname"), 0);
+    // A registry that cannot be written refuses with 0.
+    QTemporaryDir broken;
+    QDir(broken.path()).mkdir("quillmark-clipboard-formats");
+    qputenv("XDG_RUNTIME_DIR", broken.path().toLocal8Bit());
+    EXPECT_EQ(RegisterClipboardFormat("CF_NOWHERE"), 0);
+    qputenv("XDG_RUNTIME_DIR", runtime().path().toLocal8Bit());
+}
+
+TEST_F(ClipboardTest, OneOpenEmptiesOnceAndPublishesEveryFormatTogether)
+{
+    std::uint16_t fmt = RegisterClipboardFormat("CF_TESTBLOCK");
+    TClipboard *clip = Clipboard();
+    clip->Open();
+    clip->SetAsHandle(fmt, block("first"));
+    clip->setAsText("text");
+    EXPECT_TRUE(clip->HasFormat(fmt));
+    clip->Close();
+    clip->Close(); // at count 0 nothing happens
+    const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+    EXPECT_EQ(mime->data("CF_TESTBLOCK").left(5), "first");
+    EXPECT_EQ(mime->text(), "text");
+
+    // Each placement outside an open empties the clipboard first.
+    clip->SetAsHandle(fmt, block("second"));
+    EXPECT_FALSE(clip->HasFormat(CF_TEXT));
+    EXPECT_EQ(bytesOf(clip->GetAsHandle(fmt)).left(6), "second");
+    EXPECT_EQ(clip->GetAsHandle(CF_TEXT), 0u);
+}
+
+TEST_F(ClipboardTest, BlocksReadBackStayTheClipboardsUntilItChanges)
+{
+    std::uint16_t fmt = RegisterClipboardFormat("CF_TESTBLOCK");
+    auto *mime = new QMimeData;
+    mime->setData("CF_TESTBLOCK", QByteArray(300, 'q'));
+    mime->setText("caf\xc3\xa9");
+    QGuiApplication::clipboard()->setMimeData(mime);
+    EXPECT_TRUE(Clipboard()->HasFormat(fmt));
+    std::size_t before = GlobalBlockCount();
+    HGLOBAL h = Clipboard()->GetAsHandle(fmt);
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(bytesOf(h).left(300), QByteArray(300, 'q'));
+    EXPECT_EQ(Clipboard()->GetAsHandle(fmt), h) << "a second request made a second block";
+    EXPECT_EQ(Clipboard()->asText(), "caf\xe9");
+    EXPECT_EQ(GlobalBlockCount(), before + 2);
+    QGuiApplication::clipboard()->setText("another program");
+    EXPECT_EQ(GlobalBlockCount(), before);
+    EXPECT_FALSE(Clipboard()->HasFormat(fmt));
+}
+
+TEST_F(ClipboardTest, RefusedPlacementsFreeTheBlockTheyWereGiven)
+{
+    std::size_t before = GlobalBlockCount();
+    Clipboard()->SetAsHandle(0, block("nobody's format"));
+    EXPECT_EQ(GlobalBlockCount(), before);
+    TClipboard::setHeldByOtherProgram(true);
+    Clipboard()->setAsText("while held");
+    TClipboard::setHeldByOtherProgram(false);
+    EXPECT_EQ(GlobalBlockCount(), before);
+    EXPECT_NE(QGuiApplication::clipboard()->text(), "while held");
+}
+
+} // namespace
