@@ -1,0 +1,62 @@
+#include "celleditor.h"
+
+#include "dataset.h"
+#include "qtext.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+
+CellEditor::CellEditor(QWidget *viewport, std::function<bool(QKeyEvent *)> gridKey,
+                       std::function<void(QWidget *)> focusLeft)
+    : QLineEdit(viewport), gridKey_(std::move(gridKey)), focusLeft_(std::move(focusLeft))
+{
+    setFrame(false);
+    hide();
+}
+
+void CellEditor::open(TField *field, const QString &text, const QRect &rect)
+{
+    field_ = field;
+    setText(text);
+    setGeometry(rect);
+    show();
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
+}
+
+void CellEditor::close()
+{
+    field_ = nullptr;
+    hide();
+}
+
+void CellEditor::reload(const QString &text)
+{
+    if (isOpen() && !isModified())
+        setText(text);
+}
+
+void CellEditor::commit()
+{
+    if (!isOpen() || !isModified())
+        return;
+    field_->setAsString(fromQt(text()));
+    setModified(false);
+}
+
+// Keys reach the grid before the line edit, Tab included, which a widget otherwise takes for
+// moving the focus before it sees the key.
+bool CellEditor::event(QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && gridKey_(static_cast<QKeyEvent *>(event)))
+        return true;
+    return QLineEdit::event(event);
+}
+
+void CellEditor::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        focusLeft_(QApplication::focusWidget());
+}

@@ -1,0 +1,133 @@
+#include "dbgrids.h"
+
+#include "celleditor.h"
+#include "datasource.h"
+#include "gridview.h"
+#include "positionbar.h"
+
+#include <QFrame>
+#include <QLayout>
+#include <QJsonValue>
+
+namespace {
+
+const std::vector<String> optionNames = {
+    "dgEditing",    "dgAlwaysShowEditor", "dgTitles",        "dgIndicator",     "dgColumnResize",
+    "dgColLines",   "dgRowLines",         "dgTabs",          "dgRowSelect",     "dgAlwaysShowSelection",
+    "dgConfirmDelete", "dgCancelOnExit",  "dgMultiSelect"};
+
+const TRegisterClass<TDBGrid> gridClass(
+    "TDBGrid", "TWinControl",
+    {Property<TDBGrid>("DataSource",
+                       [](TDBGrid &g, const QJsonValue &v, TReader &r) {
+                           r.reference(v, [&g, &r](TComponent *c) {
+                               auto *source = dynamic_cast<TDataSource *>(c);
+                               if (c && !source)
+                                   r.fail("'" + c->name() + "' is not a data source");
+                               g.setDataSource(source);
+                           });
+                       }),
+     Property<TDBGrid>("Options",
+                       [](TDBGrid &g, const QJsonValue &v, TReader &r) { g.setOptions(r.set(v, optionNames)); }),
+     Property<TDBGrid>("ReadOnly", [](TDBGrid &g, const QJsonValue &v, TReader &r) { g.setReadOnly(r.boolean(v)); }),
+     Property<TDBGrid>("TitleFont",
+                       [](TDBGrid &g, const QJsonValue &v, TReader &r) { FormValues::font(r, v, *g.titleFont()); })});
+
+// The grid's window: a sunken frame around the table view and its position bar.
+QFrame *newGridFrame()
+{
+    auto *frame = new QFrame;
+    frame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    return frame;
+}
+
+} // namespace
+
+TDBGrid::TDBGrid(TComponent *owner) : TWinControl(owner, newGridFrame()), titleFont_(new TFont)
+{
+    view_ = new GridView(widget());
+    auto *layout = widget()->layout();
+    int frame = static_cast<QFrame *>(widget())->frameWidth();
+    layout->setContentsMargins(frame, frame, frame, frame);
+    titleFont_->setOnChange([this] { view_->setTitleFont(titleFont_->toQFont(), ColorToQColor(titleFont_->color())); });
+    view_->setTitleFont(titleFont_->toQFont(), ColorToQColor(titleFont_->color()));
+    setColor(clWindow);
+    setBounds(0, 0, 320, 120);
+}
+
+TDBGrid::~TDBGrid() = default;
+
+TDataSource *TDBGrid::dataSource() const
+{
+    return view_->link().dataSource();
+}
+
+void TDBGrid::setDataSource(TDataSource *source)
+{
+    view_->link().setDataSource(source);
+}
+
+TDBGridOptions TDBGrid::options() const
+{
+    return view_->options();
+}
+
+void TDBGrid::setOptions(TDBGridOptions options)
+{
+    view_->setOptions(options);
+}
+
+bool TDBGrid::readOnly() const
+{
+    return view_->readOnly();
+}
+
+void TDBGrid::setReadOnly(bool readOnly)
+{
+    view_->setReadOnly(readOnly);
+}
+
+int TDBGrid::selectedIndex() const
+{
+    return view_->selectedIndex();
+}
+
+void TDBGrid::setSelectedIndex(int index)
+{
+    view_->setSelectedIndex(index);
+}
+
+TField *TDBGrid::selectedField() const
+{
+    return view_->selectedField();
+}
+
+bool TDBGrid::editorMode() const
+{
+    return view_->editorMode();
+}
+
+void TDBGrid::setEditorMode(bool on)
+{
+    view_->setEditorMode(on);
+}
+
+int TDBGrid::visibleRowCount() const
+{
+    return view_->visibleRowCount();
+}
+
+QTableView *TDBGrid::tableView() const
+{
+    return view_;
+}
+
+QScrollBar *TDBGrid::positionBar() const
+{
+    return view_->positionBar();
+}
+
+QLineEdit *TDBGrid::inplaceEditor() const
+{
+    return view_->cellEditor();
+}

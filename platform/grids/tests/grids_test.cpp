@@ -1,0 +1,402 @@
+#include "application.h"
+#include "datafixture.h"
+#include "datalink.h"
+#include "datasource.h"
+#include "dbgrids.h"
+#include "formstesting.h"
+#include "query.h"
+#include "stdctrls.h"
+#include "table.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Counts the layout changes its dataset reports.
+class LayoutProbe : public TDataLink {
+public:
+    int layouts = 0;
+
+protected:
+    void LayoutChanged() override { ++layouts; }
+};
+
+const char *peopleTable = "CREATE TABLE PEOPLE (ID INTEGER PRIMARY KEY, NAME VARCHAR(20), AGE INTEGER);"
+                          "INSERT INTO PEOPLE VALUES (1, 'Ann', 31), (2, 'Bob', 42), (3, 'Cid', 53);";
+
+class GridTest : public DataTest {
+protected:
+    static void SetUpTestSuite() { StartTestPlatform(); }
+
+    void TearDown() override
+    {
+        delete form;
+        DataTest::TearDown();
+    }
+
+    // A shown form holding an edit and a grid of the given height over data.
+    void show(TDataSet *dataSet, int gridHeight = 160)
+    {
+        data = dataSet;
+        source = new TDataSource(form);
+        source->setDataSet(data);
+        grid = new TDBGrid(form);
+        grid->setParent(form);
+        grid->setBounds(0, 40, 400, gridHeight);
+        grid->setDataSource(source);
+        other = new TEdit(form);
+        other->setParent(form);
+        form->setClientWidth(400);
+        form->setClientHeight(gridHeight + 40);
+        form->Show();
+        QApplication::setActiveWindow(form->widget());
+        grid->SetFocus();
+        QApplication::processEvents();
+    }
+    TTable *showTable(const String &name, int gridHeight = 160)
+    {
+        auto *table = new TTable(form);
+        table->setDatabaseName("TEST");
+        table->setTableName(name);
+        table->Open();
+        show(table, gridHeight);
+        return table;
+    }
+    TQuery *showQuery(const String &sql)
+    {
+        auto *query = new TQuery(form);
+        query->setDatabaseName("TEST");
+        query->setSql({sql});
+        query->Open();
+        show(query);
+        return query;
+    }
+
+    QTableView *view() const { return grid->tableView(); }
+    // The part of the grid a key goes to: the in-place editor while it is open.
+    QWidget *keyTarget() const
+    {
+        return grid->editorMode() ? static_cast<QWidget *>(grid->inplaceEditor()) : view();
+    }
+    void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(keyTarget(), Qt::Key(k), modifiers);
+    }
+    void type(const String &text) { QTest::keyClicks(keyTarget(), QString::fromLatin1(text.c_str())); }
+    String cell(int row, int column) const
+    {
+        return view()->model()->index(row, column).data().toString().toStdString();
+    }
+    String title(int column) const
+    {
+        return view()->model()->headerData(column, Qt::Horizontal).toString().toStdString();
+    }
+    String currentCell() const { return view()->currentIndex().data().toString().toStdString(); }
+    String field(const String &name) const { return data->FieldByName(name)->asString(); }
+    void clickCell(int row, int column)
+    {
+        QRect r = view()->visualRect(view()->model()->index(row, column));
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    }
+    // The names of the records the table holds now, read afresh.
+    std::vector<String> storedNames()
+    {
+        TTable table(nullptr);
+        table.setDatabaseName("TEST");
+        table.setTableName("PEOPLE");
+        table.Open();
+        std::vector<String> names;
+        for (; !table.eof(); table.Next())
+            names.push_back(table.FieldByName("NAME")->asString());
+        return names;
+    }
+
+    TForm *form = new TForm(nullptr);
+    TDBGrid *grid = nullptr;
+    TDataSource *source = nullptr;
+    TDataSet *data = nullptr;
+    TEdit *other = nullptr;
+};
+
+TEST_F(GridTest, EmptyWhileClosedThenOneColumnPerFieldTitledByItsName)
+{
+    rawSql(peopleTable);
+    TTable *table = showTable("PEOPLE");
+    table->Close();
+    EXPECT_EQ(view()->model()->rowCount(), 0);
+    EXPECT_EQ(view()->model()->columnCount(), 0);
+
+    table->Open();
+    ASSERT_EQ(view()->model()->columnCount(), 3);
+    EXPECT_EQ(title(0), "ID");
+    EXPECT_EQ(title(1), "NAME");
+    EXPECT_EQ(title(2), "AGE");
+    EXPECT_EQ(view()->model()->rowCount(), 3);
+    EXPECT_EQ(cell(1, 1), "Bob");
+    EXPECT_EQ(cell(2, 2), "53");
+
+    // Widths follow the fields' display widths.
+    int before = view()->columnWidth(1);
+    table->FieldByName("NAME")->setDisplayWidth(40);
+    EXPECT_GT(view()->columnWidth(1), before + 10 * view()->fontMetrics().averageCharWidth());
+
+    table->Close();
+    EXPECT_EQ(view()->model()->rowCount(), 0);
+    EXPECT_EQ(view()->model()->columnCount(), 0);
+}
+
+TEST_F(GridTest, SelectedRowIsTheCurrentRecordEitherWay)
+{
+    createNumbers(40);
+    TTable *table = showTable("NUMBERS");
+    int rows = grid->visibleRowCount();
+    ASSERT_GE(rows, 3);
+    auto current = [&] { return std::pair(currentCell(), view()->currentIndex().row()); };
+
+    table->MoveBy(2);
+    EXPECT_EQ(field("ID"), "3");
+    EXPECT_EQ(current(), std::pair(String("3"), 2));
+
+    key(Qt::Key_Down);
+    EXPECT_EQ(field("ID"), "4");
+    key(Qt::Key_Up);
+    EXPECT_EQ(field("ID"), "3");
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(field("ID"), IntToStr(3 + rows));
+    EXPECT_EQ(currentCell(), IntToStr(3 + rows));
+    key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(field("ID"), "40");
+    EXPECT_TRUE(table->eof());
+    EXPECT_EQ(current(), std::pair(String("40"), rows - 1));
+    key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(field("ID"), "1");
+    EXPECT_TRUE(table->bof());
+
+    clickCell(2, 1);
+    EXPECT_EQ(field("ID"), "3");
+    EXPECT_EQ(grid->selectedIndex(), 1);
+    QWheelEvent wheel(QPointF(10, 10), view()->viewport()->mapToGlobal(QPointF(10, 10)), {}, {0, -120},
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view()->viewport(), &wheel);
+    EXPECT_EQ(field("ID"), "4");
+}
+
+TEST_F(GridTest, KeepsOnlyTheVisibleRowsOfALargeTable)
+{
+    createNumbers(100000);
+    // Any count of the table, or more engine reads than a few screens need, fails loudly.
+    engine::failNext(engine::FaultSite::Count, engine::DatabaseFault);
+    engine::failNext(engine::FaultSite::Read, engine::DatabaseFault, 400);
+    engine::failNext(engine::FaultSite::Skip, engine::DatabaseFault, 40);
+    auto failure = AnswerNextBox("&OK");
+
+    showTable("NUMBERS");
+    int rows = grid->visibleRowCount();
+    EXPECT_EQ(view()->model()->rowCount(), rows);
+    key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(field("ID"), "100000");
+    EXPECT_EQ(grid->positionBar()->value(), grid->positionBar()->maximum());
+    for (int i = 0; i < 3; ++i)
+        key(Qt::Key_PageUp);
+    EXPECT_EQ(field("ID"), IntToStr(100000 - 3 * rows));
+    // A click in the bar above its thumb goes up a screen; the thumb is then in the middle.
+    QScrollBar *bar = grid->positionBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() / 2, bar->height() / 4));
+    EXPECT_EQ(field("ID"), IntToStr(100000 - 4 * rows));
+    EXPECT_EQ(bar->value(), 1);
+    key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(field("ID"), "1");
+    EXPECT_EQ(bar->value(), 0);
+
+    grid->setHeight(320);
+    EXPECT_GT(grid->visibleRowCount(), rows);
+    EXPECT_EQ(view()->model()->rowCount(), grid->visibleRowCount());
+    EXPECT_FALSE(failure->shown) << failure->text;
+}
+
+TEST_F(GridTest, ResizedColumnSetsDisplayWidthDraggedColumnMovesField)
+{
+    rawSql(peopleTable);
+    TTable *table = showTable("PEOPLE");
+    LayoutProbe probe;
+    probe.setDataSource(source);
+    QHeaderView *titles = view()->horizontalHeader();
+    QWidget *port = titles->viewport();
+    int y = titles->height() / 2;
+
+    int width = table->FieldByName("NAME")->displayWidth();
+    int edge = titles->sectionViewportPosition(1) + titles->sectionSize(1) - 1;
+    QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, QPoint(edge, y));
+    for (int dx = 10; dx <= 80; dx += 10)
+        QTest::mouseMove(port, QPoint(edge + dx, y));
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, QPoint(edge + 80, y));
+    EXPECT_GT(table->FieldByName("NAME")->displayWidth(), width);
+    EXPECT_EQ(probe.layouts, 1);
+
+    // ID dragged onto AGE's place: the field moves to the end, in one layout change.
+    QPoint from(titles->sectionViewportPosition(0) + titles->sectionSize(0) / 2, y);
+    QPoint to(titles->sectionViewportPosition(2) + titles->sectionSize(2) - 4, y);
+    QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 1; i <= 10; ++i)
+        QTest::mouseMove(port, from + (to - from) * i / 10);
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_EQ(table->fields(2)->fieldName(), "ID");
+    EXPECT_EQ(probe.layouts, 2);
+    EXPECT_EQ(title(0), "NAME");
+    EXPECT_EQ(cell(0, 2), "1");
+}
+
+TEST_F(GridTest, TypedTextIsPostedWhenTheRowIsLeft)
+{
+    rawSql(peopleTable);
+    showTable("PEOPLE");
+    clickCell(0, 1);
+    type("Zed");
+    EXPECT_EQ(data->state(), dsEdit);
+    EXPECT_TRUE(grid->editorMode());
+    key(Qt::Key_Down);
+    EXPECT_EQ(data->state(), dsBrowse);
+    EXPECT_FALSE(grid->editorMode());
+    EXPECT_EQ(field("NAME"), "Bob");
+    EXPECT_EQ(cell(0, 1), "Zed");
+    EXPECT_EQ(storedNames(), (std::vector<String>{"Zed", "Bob", "Cid"}));
+}
+
+TEST_F(GridTest, RefusedPostReportsAndKeepsTheRowInEditWithItsText)
+{
+    struct Case {
+        int column;
+        String text;
+        String message;
+    };
+    for (const Case &c : {Case{2, "abc", "'abc' is not a valid integer value for field 'AGE'."},
+                          Case{0, "2", ""}}) {
+        SCOPED_TRACE(c.text);
+        rawSql(peopleTable);
+        showTable("PEOPLE");
+        clickCell(0, c.column);
+        type(c.text);
+        auto report = AnswerNextBox("&OK");
+        key(Qt::Key_Down);
+        EXPECT_TRUE(report->shown);
+        if (!c.message.empty()) {
+            EXPECT_EQ(report->text, c.message);
+        }
+        EXPECT_EQ(data->state(), dsEdit);
+        EXPECT_EQ(grid->inplaceEditor()->text().toStdString(), c.text);
+        EXPECT_EQ(view()->currentIndex().row(), 0);
+
+        // Escape drops the change; nothing reached the table.
+        key(Qt::Key_Escape);
+        EXPECT_EQ(data->state(), dsBrowse);
+        EXPECT_EQ(cell(0, c.column), c.column == 0 ? "1" : "31");
+        EXPECT_EQ(storedNames(), (std::vector<String>{"Ann", "Bob", "Cid"}));
+        delete form;
+        form = new TForm(nullptr);
+        rawSql("DROP TABLE PEOPLE");
+    }
+}
+
+TEST_F(GridTest, EscapeCancelsTheEdit)
+{
+    rawSql(peopleTable);
+    showTable("PEOPLE");
+    clickCell(1, 1);
+    type("Zed");
+    key(Qt::Key_Escape);
+    EXPECT_EQ(data->state(), dsBrowse);
+    EXPECT_FALSE(grid->editorMode());
+    EXPECT_EQ(cell(1, 1), "Bob");
+    key(Qt::Key_Down);
+    EXPECT_EQ(storedNames(), (std::vector<String>{"Ann", "Bob", "Cid"}));
+}
+
+TEST_F(GridTest, NewRowDisappearsUnlessSomethingWasTypedIntoIt)
+{
+    rawSql(peopleTable);
+    showTable("PEOPLE");
+    key(Qt::Key_Insert);
+    EXPECT_EQ(data->state(), dsInsert);
+    EXPECT_EQ(view()->model()->rowCount(), 4);
+    other->SetFocus(); // leaving the grid drops the untouched row
+    EXPECT_EQ(data->state(), dsBrowse);
+    EXPECT_EQ(view()->model()->rowCount(), 3);
+
+    grid->SetFocus();
+    key(Qt::Key_End, Qt::ControlModifier);
+    key(Qt::Key_Down); // past the last row: a new row
+    EXPECT_EQ(data->state(), dsInsert);
+    EXPECT_EQ(view()->currentIndex().row(), 3);
+    key(Qt::Key_Up);
+    EXPECT_EQ(data->state(), dsBrowse);
+    EXPECT_EQ(field("NAME"), "Cid");
+
+    key(Qt::Key_Down);
+    key(Qt::Key_Right);
+    type("Dee");
+    key(Qt::Key_Up);
+    EXPECT_EQ(data->state(), dsBrowse);
+    EXPECT_EQ(storedNames(), (std::vector<String>{"Ann", "Bob", "Cid", "Dee"}));
+}
+
+TEST_F(GridTest, CtrlDeleteAsksAndDeletesOnOk)
+{
+    struct Case {
+        String button;
+        std::vector<String> left;
+    };
+    for (const Case &c : {Case{"&OK", {"Ann", "Cid"}}, Case{"&Cancel", {"Ann", "Bob", "Cid"}}}) {
+        SCOPED_TRACE(c.button);
+        rawSql(peopleTable);
+        showTable("PEOPLE");
+        key(Qt::Key_Down);
+        auto box = AnswerNextBox(c.button);
+        key(Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(box->title, "Confirm");
+        EXPECT_EQ(box->text, "Delete record?");
+        EXPECT_EQ(storedNames(), c.left);
+        EXPECT_EQ(view()->model()->rowCount(), int(c.left.size()));
+        delete form;
+        form = new TForm(nullptr);
+        rawSql("DROP TABLE PEOPLE");
+    }
+}
+
+TEST_F(GridTest, ReadOnlyResultMovesButChangesNothing)
+{
+    rawSql(peopleTable);
+    showQuery("SELECT * FROM PEOPLE");
+    clickCell(0, 1);
+    type("Zed");
+    EXPECT_EQ(data->state(), dsBrowse);
+    EXPECT_FALSE(grid->editorMode());
+    EXPECT_EQ(cell(0, 1), "Ann");
+    EXPECT_EQ(field("ID"), "1"); // typed letters do not search either
+
+    auto question = AnswerNextBox("&OK");
+    key(Qt::Key_Delete, Qt::ControlModifier);
+    QTest::qWait(30);
+    EXPECT_FALSE(question->shown);
+    question.reset();
+    QTest::qWait(30); // the unused answer gives up
+
+    key(Qt::Key_End, Qt::ControlModifier);
+    key(Qt::Key_Down);
+    EXPECT_EQ(data->state(), dsBrowse);
+    EXPECT_EQ(view()->model()->rowCount(), 3);
+    EXPECT_EQ(field("ID"), "3");
+
+    auto report = AnswerNextBox("&OK");
+    key(Qt::Key_Insert);
+    EXPECT_EQ(report->text, "Cannot modify a read-only dataset.");
+    EXPECT_EQ(data->state(), dsBrowse);
+    EXPECT_EQ(storedNames(), (std::vector<String>{"Ann", "Bob", "Cid"}));
+}
+
+} // namespace
