@@ -464,7 +464,6 @@ void TDataSet::Edit()
     CheckCanModify();
     editOriginal_ = buffers_[std::size_t(active_)];
     setState(dsEdit);
-    DataEvent(deRecordChange);
 }
 
 // A blank record in front of the current one becomes current, in insert state.

@@ -3,7 +3,31 @@
 #include "datalink.h"
 #include "dataset.h"
 
+#include <QJsonValue>
 #include <algorithm>
+
+namespace {
+
+const TRegisterClass<TDataSource> dataSourceClass(
+    "TDataSource", "",
+    {Property<TDataSource>("DataSet", [](TDataSource &s, const QJsonValue &v, TReader &r) {
+         r.reference(v, [&s](TComponent *c) {
+             auto *dataSet = dynamic_cast<TDataSet *>(c);
+             if (c && !dataSet)
+                 throw EReadError("Form file: " + s.name() + ".DataSet names " + c->name() + ", not a dataset");
+             s.setDataSet(dataSet);
+         });
+     }),
+     Property<TDataSource>("Enabled", [](TDataSource &s, const QJsonValue &v, TReader &r) { s.setEnabled(r.boolean(v)); }),
+     Property<TDataSource>("AutoEdit", [](TDataSource &s, const QJsonValue &v, TReader &r) { s.setAutoEdit(r.boolean(v)); }),
+     Property<TDataSource>("OnDataChange", [](TDataSource &s, const QJsonValue &v, TReader &r) {
+         s.setOnDataChange(r.method<TDataChangeEvent>(v));
+     }),
+     Property<TDataSource>("OnStateChange", [](TDataSource &s, const QJsonValue &v, TReader &r) {
+         s.setOnStateChange(r.method<TNotifyEvent>(v));
+     })});
+
+} // namespace
 
 TDataSource::TDataSource(TComponent *owner) : TComponent(owner) {}
 
