@@ -1,0 +1,41 @@
+#include "main.h"
+
+#include "dbcheck.h"
+
+TForm1 *Form1 = nullptr;
+
+namespace {
+
+// The engine's record count of Table's open cursor; raises EDBEngineError on a failure status.
+// The caller has opened Table: its handle is passed on unchecked.
+std::int32_t FetchRecordCount(TTable *Table)
+{
+    std::int32_t count = 0;
+    Check(engine::getRecordCount(Table->handle(), &count));
+    return count;
+}
+
+} // namespace
+
+// Publishes the fields and the handler to the form file TFORM1 and reads it; Table1 stays closed.
+TForm1::TForm1(TComponent *owner) : TForm(owner)
+{
+    TBindings b;
+    b.field("Edit1", Edit1);
+    b.field("Edit2", Edit2);
+    b.field("Label1", Label1);
+    b.field("Label2", Label2);
+    b.field("Table1", Table1);
+    b.method("FormActivate", this, &TForm1::FormActivate);
+    ReadForm("TFORM1", b);
+}
+
+// On activation: opens the table, shows its name, then its record count, then closes it.
+// A failing step ends the handler there, so a failed count leaves the table open.
+void TForm1::FormActivate(TObject *)
+{
+    Table1->Open();
+    Edit1->setText(Table1->tableName());
+    Edit2->setText(IntToStr(FetchRecordCount(Table1)));
+    Table1->Close();
+}

@@ -1,0 +1,12 @@
+// RECCOUNT's main block: the unit start-ups, the record count form, the message loop.
+#include "application.h"
+#include "session.h"
+#include "main.h"
+
+int main(int argc, char *argv[])
+{
+    return TApplication::Execute(argc, argv, {InitDataAccess}, [] {
+        Application->CreateForm(Form1);
+        Application->Run();
+    });
+}
