@@ -1,0 +1,489 @@
+// ADDRBOOK through its real window: clicks and keys on the form, a real SQLite file behind
+// the alias QMKLOCAL, the table checked on that file with a connection of its own.
+#include "addrbook0.h"
+#include "application.h"
+#include "formstesting.h"
+#include "qtext.h"
+#include "session.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+using Row = std::vector<String>;
+
+// The screen cursor at the moment the next message box is up (crNone until then).
+std::shared_ptr<TCursor> CursorWhenBoxShows()
+{
+    auto cursor = std::make_shared<TCursor>(crNone);
+    auto *timer = new QTimer(QApplication::instance());
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, cursor] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == "qmkMessageBox" && w->isVisible()) {
+                *cursor = Screen->cursor();
+                timer->stop();
+                timer->deleteLater();
+            }
+    });
+    timer->start(1);
+    return cursor;
+}
+using Address = std::array<String, 8>;
+
+// The table as the fixture creates it: ZIP refuses more than ten characters, which gives the
+// engine a value to reject.
+const char *createAddress = "CREATE TABLE ADDRESS (FIRST_NAME TEXT, LAST_NAME TEXT, MI TEXT, STREET TEXT, "
+                            "CITY TEXT, STATE TEXT, ZIP TEXT CHECK (length(ZIP) <= 10), PHONE TEXT)";
+
+class AddrbookTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { StartTestPlatform(); }
+
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/qmk_addrbook_XXXXXX";
+        dir_ = mkdtemp(pattern);
+        dbPath_ = dir_ + "/local.db";
+        sql(createAddress);
+        std::ofstream(dir_ + "/aliases.conf") << "[QMKLOCAL]\ndriver = sqlite\npath = local.db\n";
+        setenv("QUILLMARK_ALIASES", (dir_ + "/aliases.conf").c_str(), 1);
+        engine::shutdown();
+        InitDataAccess();
+        Form1 = new TForm1(Application);
+        Form1->Show();
+    }
+
+    void TearDown() override
+    {
+        delete Form1;
+        Form1 = nullptr;
+        engine::shutdown();
+        engine::setBusyTimeout(5000);
+        unsetenv("QUILLMARK_ALIASES");
+        std::filesystem::remove_all(dir_);
+    }
+
+    // Runs statements on the alias' file through a connection of the test's own.
+    void sql(const String &text)
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(dbPath_.c_str(), &db), SQLITE_OK);
+        char *error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, text.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+    }
+
+    // The rows of a select on the alias' file, each value's bytes ("<null>" for null).
+    std::vector<Row> rows(const String &select = "SELECT * FROM ADDRESS ORDER BY rowid")
+    {
+        std::vector<Row> out;
+        sqlite3 *db = nullptr;
+        sqlite3_open(dbPath_.c_str(), &db);
+        sqlite3_stmt *stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, select.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+            Row row;
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+                auto *bytes = static_cast<const char *>(sqlite3_column_blob(stmt, i));
+                row.push_back(sqlite3_column_type(stmt, i) == SQLITE_NULL
+                                  ? String("<null>")
+                                  : String(bytes ? bytes : "", std::size_t(sqlite3_column_bytes(stmt, i))));
+            }
+            out.push_back(row);
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return out;
+    }
+
+    void insertRow(const Address &a)
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open(dbPath_.c_str(), &db);
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO ADDRESS VALUES (?, ?, ?, ?, ?, ?, ?, ?)", -1, &stmt, nullptr);
+        for (int i = 0; i < 8; ++i)
+            sqlite3_bind_text(stmt, i + 1, a[std::size_t(i)].c_str(), -1, SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE) << sqlite3_errmsg(db);
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+    }
+
+    TEdit *edit(int i) const
+    {
+        TEdit *const edits[] = {Form1->Edit1, Form1->Edit2, Form1->Edit3, Form1->Edit4,
+                                Form1->Edit5, Form1->Edit6, Form1->Edit7, Form1->Edit8};
+        return edits[i];
+    }
+    Address edits() const
+    {
+        Address a;
+        for (int i = 0; i < 8; ++i)
+            a[std::size_t(i)] = edit(i)->text();
+        return a;
+    }
+    // Types an address into the eight edits, as a user does, after emptying them.
+    void type(const Address &a)
+    {
+        for (int i = 0; i < 8; ++i) {
+            edit(i)->setText("");
+            typeInto(edit(i), a[std::size_t(i)]);
+        }
+    }
+    // Key presses for every character; those outside ASCII (which the key helper cannot
+    // name) go as key events carrying their text.
+    static void typeInto(TEdit *edit, const String &text)
+    {
+        for (char c : text) {
+            if (static_cast<unsigned char>(c) < 0x80) {
+                TypeText(edit, String(1, c));
+                continue;
+            }
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, toQt(String(1, c)));
+            QApplication::sendEvent(edit->widget(), &press);
+        }
+    }
+
+    // Clicks a button; with an answer, the box that the click shows is answered with it.
+    std::shared_ptr<TBoxSeen> click(TButton *button, const String &answer = String())
+    {
+        std::shared_ptr<TBoxSeen> seen = answer.empty() ? std::make_shared<TBoxSeen>() : AnswerNextBox(answer);
+        ClickControl(button);
+        return seen;
+    }
+
+    QAbstractItemModel *grid() const { return Form1->DBGrid1->tableView()->model(); }
+    String cell(int row, int column) const
+    {
+        return grid()->index(row, column).data().toString().toStdString();
+    }
+    void pressInGrid(int key) { QTest::keyClick(Form1->DBGrid1->tableView(), Qt::Key(key)); }
+
+    String dir_;
+    String dbPath_;
+};
+
+const Address ann = {"Ann", "Lee", "K", "1 Elm Row", "Leeds", "WY", "LS1", "0113 1"};
+const Address bob = {"Bob", "Ray", "T", "9 Oak Lane", "York", "NY", "YO1", "0190 2"};
+
+TEST_F(AddrbookTest, StartsWithEmptyGridAndGetOrDeleteReportTheMissingFields)
+{
+    EXPECT_FALSE(Form1->GridQuery->active());
+    EXPECT_EQ(grid()->rowCount(), 0);
+    EXPECT_EQ(grid()->columnCount(), 0);
+    EXPECT_FALSE(Form1->UpdRecord->isEnabled());
+    EXPECT_EQ(Form1->UpdRecord->caption(), "UpdateRecord");
+    type(ann);
+
+    for (TButton *button : {Form1->GetRecord, Form1->DelRecord}) {
+        SCOPED_TRACE(button->name());
+        auto box = click(button, "&OK");
+        ASSERT_TRUE(box->shown);
+        EXPECT_EQ(box->text, "List index out of bounds.");
+        EXPECT_NE(box->title, "Confirm"); // Delete Record asks nothing
+        EXPECT_EQ(edits(), ann);
+        EXPECT_FALSE(Form1->UpdRecord->isEnabled());
+        EXPECT_EQ(Screen->cursor(), crDefault);
+    }
+    EXPECT_TRUE(rows().empty());
+}
+
+TEST_F(AddrbookTest, InsertStoresTheRowAndRereadsTheGridFromItsFirstRow)
+{
+    insertRow(bob);
+    type(ann);
+    click(Form1->InsRecord);
+
+    EXPECT_EQ(rows(), (std::vector<Row>{Row(bob.begin(), bob.end()), Row(ann.begin(), ann.end())}));
+    ASSERT_EQ(grid()->rowCount(), 2);
+    const char *titles[] = {"FIRST_NAME", "LAST_NAME", "MI", "STREET", "CITY", "STATE", "ZIP", "PHONE"};
+    ASSERT_EQ(grid()->columnCount(), 8);
+    for (int c = 0; c < 8; ++c)
+        EXPECT_EQ(grid()->headerData(c, Qt::Horizontal).toString().toStdString(), titles[c]);
+    EXPECT_EQ(cell(1, 3), ann[3]);
+    EXPECT_EQ(Form1->GridQuery->fields(0)->asString(), "Bob"); // the first row is current
+    EXPECT_EQ(Form1->DBGrid1->tableView()->currentIndex().row(), 0);
+    EXPECT_EQ(edits(), Address());
+    EXPECT_FALSE(Form1->UpdRecord->isEnabled());
+    EXPECT_EQ(Screen->cursor(), crDefault);
+
+    // All edits empty: eight empty texts go to the engine and a blank row comes back.
+    click(Form1->InsRecord);
+    ASSERT_EQ(rows().size(), 3u);
+    ASSERT_EQ(grid()->rowCount(), 3);
+    for (int c = 0; c < 8; ++c)
+        EXPECT_EQ(cell(2, c), "");
+}
+
+TEST_F(AddrbookTest, GetCopiesTheSelectedRowAndUpdateRewritesEveryRowWithThePhone)
+{
+    Address twin = bob;
+    twin[0] = "Bea"; // another row with Bob's phone
+    insertRow(ann);
+    insertRow(twin);
+    type(bob);
+    click(Form1->InsRecord);
+    pressInGrid(Qt::Key_Down);
+    pressInGrid(Qt::Key_Down);
+    click(Form1->GetRecord);
+    EXPECT_EQ(edits(), bob);
+    EXPECT_TRUE(Form1->UpdRecord->isEnabled());
+    click(Form1->GetRecord);
+    EXPECT_EQ(edits(), bob); // twice gives the same
+
+    edit(4)->setText("");
+    typeInto(edit(4), "Hull");
+    click(Form1->UpdRecord);
+    Address moved = bob;
+    moved[4] = "Hull";
+    EXPECT_EQ(rows(), (std::vector<Row>{Row(ann.begin(), ann.end()), Row(moved.begin(), moved.end()),
+                                        Row(moved.begin(), moved.end())}));
+    EXPECT_EQ(edits(), moved); // the edits keep their texts
+    EXPECT_FALSE(Form1->UpdRecord->isEnabled());
+    EXPECT_EQ(Form1->GridQuery->fields(0)->asString(), "Ann"); // re-read from the first row
+    EXPECT_EQ(cell(2, 4), "Hull");
+    EXPECT_EQ(Screen->cursor(), crDefault);
+}
+
+// The phone edit is both the new PHONE and the key: a changed phone addresses the rows that
+// already carry it, and one that no row carries changes nothing, silently.
+TEST_F(AddrbookTest, UpdateWithAChangedPhoneAddressesTheRowsThatAlreadyHaveIt)
+{
+    insertRow(ann);
+    type(bob);
+    click(Form1->InsRecord);
+    click(Form1->GetRecord); // Ann, the first row
+    const std::vector<Row> before = rows();
+
+    edit(7)->setText("");
+    typeInto(edit(7), "no such phone");
+    click(Form1->UpdRecord);
+    EXPECT_EQ(rows(), before);
+    EXPECT_FALSE(Form1->UpdRecord->isEnabled());
+
+    click(Form1->GetRecord);
+    edit(7)->setText("");
+    typeInto(edit(7), bob[7]);
+    click(Form1->UpdRecord);
+    Address written = ann;
+    written[7] = bob[7];
+    EXPECT_EQ(rows(), (std::vector<Row>{Row(ann.begin(), ann.end()), Row(written.begin(), written.end())}));
+}
+
+TEST_F(AddrbookTest, DeleteAsksByNameThenDeletesEveryRowWithTheNamesAndInitial)
+{
+    Address other = ann, initial = ann, kept = bob;
+    other[3] = "2 Ash Walk";
+    initial[2] = "R";
+    insertRow(ann);
+    insertRow(other);
+    insertRow(initial);
+    type(kept);
+    click(Form1->InsRecord);
+    type(bob); // the edits play no part in deleting
+    click(Form1->GetRecord);
+    ASSERT_TRUE(Form1->UpdRecord->isEnabled());
+    type(bob);
+
+    auto box = click(Form1->DelRecord, "&OK");
+    EXPECT_EQ(box->title, "Confirm");
+    EXPECT_EQ(box->text, "Delete \"Ann Lee\"?");
+    EXPECT_EQ(rows(), (std::vector<Row>{Row(initial.begin(), initial.end()), Row(kept.begin(), kept.end())}));
+    ASSERT_EQ(grid()->rowCount(), 2);
+    EXPECT_EQ(cell(0, 2), "R");
+    EXPECT_EQ(edits(), bob);
+    EXPECT_TRUE(Form1->UpdRecord->isEnabled()); // untouched by Delete Record
+    EXPECT_EQ(Screen->cursor(), crDefault);
+
+    // The row that differs only in its initial gives the same question.
+    box = click(Form1->DelRecord, "&OK");
+    EXPECT_EQ(box->text, "Delete \"Ann Lee\"?");
+    EXPECT_EQ(rows(), (std::vector<Row>{Row(kept.begin(), kept.end())}));
+}
+
+TEST_F(AddrbookTest, DeleteAnsweredOtherwiseThanOkChangesNothing)
+{
+    type(ann);
+    click(Form1->InsRecord);
+    for (const char *answer : {"&Cancel", "Escape", "Close"}) {
+        SCOPED_TRACE(answer);
+        auto duringQuestion = CursorWhenBoxShows();
+        auto box = click(Form1->DelRecord, answer);
+        EXPECT_EQ(box->title, "Confirm");
+        EXPECT_EQ(*duringQuestion, crDefault);
+        EXPECT_EQ(rows().size(), 1u);
+        EXPECT_EQ(grid()->rowCount(), 1);
+        EXPECT_EQ(Screen->cursor(), crDefault);
+    }
+}
+
+// Deleting the only row leaves an open, empty result: reads give empty texts there.
+TEST_F(AddrbookTest, OpenButEmptyResultReadsEmptyTexts)
+{
+    type(ann);
+    click(Form1->InsRecord);
+    click(Form1->DelRecord, "&OK");
+    ASSERT_TRUE(Form1->GridQuery->active());
+    EXPECT_EQ(grid()->rowCount(), 0);
+
+    type(bob);
+    click(Form1->GetRecord);
+    EXPECT_EQ(edits(), Address());
+    EXPECT_TRUE(Form1->UpdRecord->isEnabled());
+
+    insertRow({"", "", "", "gone", "", "", "", ""});
+    insertRow({"", "", "x", "stays", "", "", "", ""});
+    auto box = click(Form1->DelRecord, "&OK");
+    EXPECT_EQ(box->text, "Delete \" \"?");
+    EXPECT_EQ(rows(), (std::vector<Row>{{"", "", "x", "stays", "", "", "", ""}}));
+}
+
+TEST_F(AddrbookTest, TypedFirstNameOf256CharactersReachesTheTableAs255)
+{
+    Address longName = ann;
+    longName[0] = String(255, 'n') + "X";
+    type(longName);
+    EXPECT_EQ(fromQt(Form1->Edit1->lineEdit()->text()).size(), 256u); // the edit holds all of it
+    click(Form1->InsRecord);
+    EXPECT_EQ(rows("SELECT FIRST_NAME FROM ADDRESS"), (std::vector<Row>{{String(255, 'n')}}));
+    EXPECT_EQ(Form1->GridQuery->fields(0)->asString(), String(255, 'n'));
+}
+
+// Quotes, semicolons, markers and SQL words in the edits are values, never statement text.
+TEST_F(AddrbookTest, EditTextsAreStoredAndReadBackByteForByte)
+{
+    const Address tricky = {"O'Hara",
+                            "x'); DROP TABLE ADDRESS; --",
+                            "'",
+                            "\"quoted\" ; DELETE FROM ADDRESS",
+                            ":LASTNAME",
+                            ";-",
+                            "%s %d",
+                            "1' OR '1'='1"};
+    type(tricky);
+    click(Form1->InsRecord);
+    ASSERT_EQ(rows(), (std::vector<Row>{Row(tricky.begin(), tricky.end())}));
+    click(Form1->GetRecord);
+    EXPECT_EQ(edits(), tricky);
+    click(Form1->UpdRecord); // the phone with quotes is a key like any other
+    EXPECT_EQ(rows(), (std::vector<Row>{Row(tricky.begin(), tricky.end())}));
+    auto box = click(Form1->DelRecord, "&OK");
+    EXPECT_EQ(box->text, "Delete \"O'Hara x'); DROP TABLE ADDRESS; --\"?");
+    EXPECT_TRUE(rows().empty());
+
+    Address latin = bob;
+    latin[0] = "J\xf6rg";
+    latin[4] = "M\xfcnster";
+    type(latin);
+    click(Form1->InsRecord);
+    click(Form1->GetRecord);
+    EXPECT_EQ(edits(), latin);
+}
+
+// Each failure shows the engine's message after the clean-up, the typed texts are gone, and
+// what was committed before stays, in the table and in the grid.
+TEST_F(AddrbookTest, FailingInsertShowsTheEngineMessageAndLosesNothingCommitted)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> arrange;
+        engine::Status status;
+        const char *detail;
+        std::function<void()> undo;
+    };
+    sqlite3 *locker = nullptr;
+    const Case cases[] = {
+        {"a value too long for its column",
+         [] {}, engine::ValueNotAccepted, "CHECK constraint failed", [] {}},
+        {"the table missing",
+         [this] { sql("ALTER TABLE ADDRESS RENAME TO KEPT"); }, engine::NoSuchTable, "ADDRESS",
+         [this] { sql("ALTER TABLE KEPT RENAME TO ADDRESS"); }},
+        {"the database locked by another program",
+         [&locker, this] {
+             engine::setBusyTimeout(50);
+             sqlite3_open(dbPath_.c_str(), &locker);
+             sqlite3_exec(locker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+         },
+         engine::Locked, "", [&locker] { sqlite3_close(locker); }},
+    };
+    type(ann);
+    click(Form1->InsRecord);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        Address rejected = bob;
+        rejected[6] = "ZIP TOO LONG"; // only the fixture's CHECK refuses this
+        if (c.status != engine::ValueNotAccepted)
+            rejected[6] = "YO2";
+        type(rejected);
+        auto duringReport = CursorWhenBoxShows();
+        auto box = click(Form1->InsRecord, "&OK");
+        ASSERT_TRUE(box->shown);
+        EXPECT_EQ(box->text.rfind(engine::statusText(c.status), 0), 0u) << box->text;
+        EXPECT_NE(box->text.find(c.detail), String::npos) << box->text;
+        EXPECT_EQ(box->text.back(), '.');
+        EXPECT_EQ(*duringReport, crDefault); // the report comes after the clean-up
+        EXPECT_EQ(edits(), Address());
+        EXPECT_EQ(grid()->rowCount(), 1); // the insert failed before the grid was re-read
+        c.undo();
+        EXPECT_EQ(rows(), (std::vector<Row>{Row(ann.begin(), ann.end())}));
+    }
+    // The program goes on: the next insert works.
+    type(bob);
+    click(Form1->InsRecord);
+    EXPECT_EQ(rows().size(), 2u);
+    EXPECT_EQ(grid()->rowCount(), 2);
+}
+
+TEST_F(AddrbookTest, AMissingTableFailsTheFirstInsertAndTheGridStaysEmpty)
+{
+    sql("DROP TABLE ADDRESS");
+    type(ann);
+    auto box = click(Form1->InsRecord, "&OK");
+    ASSERT_TRUE(box->shown);
+    EXPECT_EQ(box->text.rfind(engine::statusText(engine::NoSuchTable), 0), 0u) << box->text;
+    EXPECT_EQ(edits(), Address());
+    EXPECT_FALSE(Form1->GridQuery->active());
+    EXPECT_EQ(grid()->rowCount(), 0);
+}
+
+TEST(AddrbookStartup, AnEngineThatCannotStartEndsTheProgramWithCodeOne)
+{
+    char pattern[] = "/tmp/qmk_addrbook_XXXXXX";
+    String dir = mkdtemp(pattern);
+    std::ofstream(dir + "/aliases.conf") << "[QMKLOCAL]\ndriver = nosuch\npath = local.db\n";
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QUILLMARK_AUTO_ANSWER", "1");
+    env.insert("QUILLMARK_ALIASES", QString::fromStdString(dir + "/aliases.conf"));
+    program.setProcessEnvironment(env);
+    program.start(ADDRBOOK_PATH, {});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitCode(), 1);
+    QStringList lines = QString::fromLatin1(program.readAllStandardError()).split('\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines.contains("Exception EDBEngineError in")) << lines.join('\n').toStdString();
+    EXPECT_FALSE(lines.filter(QRegularExpression("^module addrbook at [0-9A-F]{8}\\.$")).isEmpty()) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.filter(QString::fromStdString(engine::statusText(engine::UnknownDriver))).size() >= 1)
+        << lines.join('\n').toStdString();
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
