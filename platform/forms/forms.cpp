@@ -4,11 +4,13 @@
 #include "mdi.h"
 #include "menus.h"
 #include "qtext.h"
+#include "stdctrls.h"
 
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QJsonValue>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -94,6 +96,18 @@ void collectTabOrder(const TWinControl &control, std::vector<QWidget *> &out)
 }
 
 } // namespace
+
+TButton *TForm::keyButton(int key) const
+{
+    bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (!enter && key != Qt::Key_Escape)
+        return nullptr;
+    for (int i = 0; i < componentCount(); ++i)
+        if (auto *b = dynamic_cast<TButton *>(components(i)))
+            if ((enter ? b->isDefault() : b->isCancel()) && b->isEnabled() && b->widget()->isVisible())
+                return b;
+    return nullptr;
+}
 
 TForm::TForm(TComponent *owner) : TForm(owner, new QWidget(nullptr, Qt::Window)) {}
 
@@ -434,6 +448,13 @@ bool TForm::widgetEvent(QEvent *event)
         event->ignore();
         Close();
         return true;
+    case QEvent::KeyPress:
+        // Enter and Escape that no control took go to the Default and Cancel buttons.
+        if (TButton *button = keyButton(static_cast<QKeyEvent *>(event)->key())) {
+            button->Click();
+            return true;
+        }
+        break;
     case QEvent::WindowActivate:
         // A child inside a frame hears its frame's activation; the frame hands it on to its
         // active child.

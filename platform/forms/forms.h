@@ -5,6 +5,7 @@
 #include <QMargins>
 
 class QEventLoop;
+class TButton;
 class TMainMenu;
 class TMDIClient;
 class TMenuItem;
@@ -112,6 +113,8 @@ protected:
 
 private:
     QMargins frameMargins() const;
+    // The form's Default button for Enter, its Cancel button for Escape, or null.
+    TButton *keyButton(int key) const;
     void placeOnScreen();
     void linkTabOrder();
 

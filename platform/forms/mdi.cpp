@@ -13,21 +13,26 @@
 namespace {
 
 // Keeps a sub-window in step with the child form's window inside it: shown and hidden with
-// it, and gone when the form's window is destroyed.
+// it, brought to the front with it, and gone when the form's window is destroyed (the area
+// then activates another child).
 class SubWindowTracker : public QObject {
 public:
     SubWindowTracker(QMdiSubWindow *sub, QWidget *inner) : QObject(sub), sub_(sub)
     {
         inner->installEventFilter(this);
-        connect(inner, &QObject::destroyed, sub, [sub] { sub->deleteLater(); });
+        connect(inner, &QObject::destroyed, sub, [sub] {
+            if (QMdiArea *area = sub->mdiArea())
+                area->removeSubWindow(sub);
+            sub->deleteLater();
+        });
     }
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::ShowToParent) {
+        if (event->type() == QEvent::ShowToParent || event->type() == QEvent::ZOrderChange) {
             sub_->show();
             sub_->mdiArea()->setActiveSubWindow(sub_);
-        } else if (event->type() == QEvent::HideToParent) {
-            sub_->hide();
+        } else if (event->type() == QEvent::HideToParent && !(sub_->windowState() & Qt::WindowMinimized)) {
+            sub_->hide(); // a minimised sub-window hides the form's window itself, and stays
         }
         return false;
     }
@@ -40,7 +45,7 @@ private:
 
 TMDIClient::TMDIClient(TForm &frame) : TWinControl(&frame, new QMdiArea), frame_(frame)
 {
-    area()->setBackground(ColorToQColor(clAppWorkSpace));
+    area()->setBackground(QColor(128, 128, 128)); // the application workspace grey
     setParent(&frame);
     setAlign(alClient);
     // A child activated by the user or the platform becomes the screen's active form.
@@ -69,9 +74,11 @@ void TMDIClient::adopt(TForm &child)
     inner->hide(); // the form shows it, and with it the sub-window
     new SubWindowTracker(sub, inner);
     // The platform's state follows what the user does with the sub-window's buttons.
-    QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub, [inner](Qt::WindowStates, Qt::WindowStates now) {
-        inner->overrideWindowState(now & (Qt::WindowMinimized | Qt::WindowMaximized));
-    });
+    QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub,
+                     [inner = QPointer<QWidget>(inner)](Qt::WindowStates, Qt::WindowStates now) {
+                         if (inner)
+                             inner->overrideWindowState(now & (Qt::WindowMinimized | Qt::WindowMaximized));
+                     });
     sub->hide();
 }
 

@@ -224,9 +224,9 @@ TMainMenu::~TMainMenu()
     for (TMenuItem *item : items_)
         item->mainMenu_ = nullptr;
     if (barControl_)
-        delete barControl_; // frees the bar with it
+        delete barControl_; // frees the bar with it, unless the form's window did
     else
-        delete bar_;
+        delete bar_.data();
 }
 
 TMenuItem *TMainMenu::items(int index) const
@@ -252,7 +252,8 @@ void TMainMenu::insert(TMenuItem *item)
 void TMainMenu::remove(TMenuItem *item)
 {
     items_.erase(std::remove(items_.begin(), items_.end(), item), items_.end());
-    bar_->removeAction(item->action_);
+    if (bar_)
+        bar_->removeAction(item->action_);
 }
 
 // The bar sits in a control of its own, aligned to the top before every other control.

@@ -2,6 +2,8 @@
 // Menus: the form's menu bar and its entries.
 #include "forms.h"
 
+#include <QPointer>
+
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -72,7 +74,7 @@ private:
     void insert(TMenuItem *item);
     void remove(TMenuItem *item);
 
-    QMenuBar *bar_;
+    QPointer<QMenuBar> bar_; // goes with the form's window once attached
     TWinControl *barControl_ = nullptr;
     std::vector<TMenuItem *> items_;
 };

@@ -153,6 +153,13 @@ TEST_F(FormsTest, ClicksReachTheHandlerAndExceptionsReachTheReport)
     ClickControl(form.Inner);
     EXPECT_EQ(form.clicks, 1) << "a disabled button took a click";
 
+    // Enter that the edit does not take goes to the Default button.
+    form.Inner->setEnabled(true);
+    form.Inner->setDefault(true);
+    form.Edit1->SetFocus();
+    PressKey(form.Edit1, Qt::Key_Return);
+    EXPECT_EQ(form.clicks, 2);
+
     form.Edit1->setOnClick([](TObject *) { throw EConvertError("'x' is not a valid integer value"); });
     auto seen = AnswerNextBox("&OK");
     ClickControl(form.Edit1);
