@@ -30,13 +30,14 @@ int runCliptrio(const QByteArray &role)
         ClickControl(Form1->Button1);
         std::printf("ready\n");
         std::fflush(stdout);
+        // Closing the main window is what ends the message loop.
         QSocketNotifier input(0, QSocketNotifier::Read);
         QObject::connect(&input, &QSocketNotifier::activated, &input, [] {
             char buf[64];
             if (read(0, buf, sizeof buf) <= 0)
-                QCoreApplication::quit();
+                Form1->Close();
         });
-        QApplication::exec();
+        Application->Run();
     } else {
         ClickControl(Form1->Button2);
         std::printf("%s|%s|%s\n", Form1->Edit1->text().c_str(), Form1->Edit2->text().c_str(),
