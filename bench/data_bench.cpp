@@ -1,0 +1,323 @@
+// The data components on large tables (opening, searching, ranges, moving, bookmarks, the
+// detail of a master), each beside the same screenful of work on raw SQLite in the same run.
+#include "benchcompare.h"
+#include "datalink.h"
+#include "datasource.h"
+#include "dbcheck.h"
+#include "query.h"
+#include "sampledata.h"
+#include "session.h"
+#include "table.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr std::int64_t bigRows = 1000000;
+constexpr int screenRows = 20;
+
+// Tables of the given sizes in a file of their own, kept between runs once made.
+String prepareFile(const String &dir, const char *file, std::initializer_list<std::pair<const char *, std::int64_t>> tables)
+{
+    String path = dir + "/" + file;
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    for (const auto &[table, rows] : tables) {
+        if (sampledata::hasTable(db, table))
+            continue;
+        std::fprintf(stderr, "creating %s in %s...\n", table, path.c_str());
+        String error;
+        sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = OFF; BEGIN", nullptr, nullptr, nullptr);
+        if (!sampledata::createTable(db, table, rows, &error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::exit(1);
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+    return path;
+}
+
+sqlite3_stmt *prepareRaw(const String &path, const char *sql)
+{
+    static std::vector<sqlite3 *> connections;
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    connections.push_back(db);
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(db));
+        std::exit(1);
+    }
+    return stmt;
+}
+
+// Steps up to n rows reading every column, as a grid shows them.
+void readRows(sqlite3_stmt *stmt, int n)
+{
+    for (int i = 0; i < n && sqlite3_step(stmt) == SQLITE_ROW; ++i)
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+            benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+    sqlite3_reset(stmt);
+}
+
+void readRows(sqlite3_stmt *stmt, int n, std::int64_t key)
+{
+    sqlite3_bind_int64(stmt, 1, key);
+    readRows(stmt, n);
+}
+
+// What a grid of screenRows rows reads from a dataset: every field of every buffered row.
+class ScreenLink : public TDataLink {
+public:
+    explicit ScreenLink(TDataSource *source)
+    {
+        setDataSource(source);
+        setBufferCount(screenRows);
+    }
+    void show()
+    {
+        for (int r = 0; r < recordCount(); ++r)
+            for (int f = 0; f < dataSet()->fieldCount(); ++f)
+                benchmark::DoNotOptimize(fieldText(r, dataSet()->fields(f)));
+    }
+};
+
+struct Keys {
+    std::uint64_t state = 1;
+    std::int64_t next(std::int64_t count)
+    {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return 1001 + std::int64_t((state >> 33) % std::uint64_t(count));
+    }
+};
+
+template <class F>
+void add(const String &name, F f)
+{
+    benchmark::RegisterBenchmark(name.c_str(), [f](benchmark::State &state) {
+        for (auto _ : state)
+            f();
+    })->MinTime(0.2);
+}
+
+TComponent owner(nullptr);
+
+template <class T>
+T *component(const String &alias)
+{
+    auto *c = new T(&owner);
+    c->setDatabaseName(alias);
+    return c;
+}
+
+ScreenLink *screen(TDataSet *dataSet)
+{
+    auto *source = new TDataSource(&owner);
+    source->setDataSet(dataSet);
+    return new ScreenLink(source);
+}
+
+void registerAddress(const String &path, const char *alias, const String &size)
+{
+    TQuery *grid = component<TQuery>(alias);
+    grid->setSql({"SELECT * FROM ADDRESS", ""});
+    ScreenLink *link = screen(grid);
+    TQuery *insert = component<TQuery>(alias);
+    insert->setSql({"INSERT INTO ADDRESS (FIRST_NAME, LAST_NAME, MI,", "STREET, CITY, STATE, ZIP, PHONE)",
+                    "VALUES (:FIRSTNAME, :LASTNAME, :MI, :STREET, :CITY, ", ":STATE, :ZIP, :PHONE)"});
+    add("engine/ADDRESS " + size + ": open, first screen", [grid, link] {
+        grid->Close();
+        grid->Open();
+        link->show();
+    });
+    sqlite3_stmt *all = prepareRaw(path, "SELECT * FROM ADDRESS");
+    add("raw/ADDRESS " + size + ": open, first screen", [all] { readRows(all, screenRows); });
+
+    add("engine/ADDRESS " + size + ": insert, reopen, first screen", [grid, link, insert] {
+        insert->Close();
+        insert->Prepare();
+        for (int k = 0; k < 8; ++k)
+            insert->params(k)->setAsString(k == 2 ? "Q" : k == 5 ? "QQ" : "bench");
+        insert->ExecSQL();
+        grid->Close();
+        grid->Open();
+        link->show();
+    });
+    sqlite3_stmt *rawInsert = prepareRaw(path, "INSERT INTO ADDRESS (FIRST_NAME, LAST_NAME, MI, STREET, CITY, STATE,"
+                                               " ZIP, PHONE) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    add("raw/ADDRESS " + size + ": insert, reopen, first screen", [rawInsert, all] {
+        for (int k = 0; k < 8; ++k)
+            sqlite3_bind_text(rawInsert, k + 1, k == 2 ? "Q" : k == 5 ? "QQ" : "bench", -1, SQLITE_STATIC);
+        sqlite3_step(rawInsert);
+        sqlite3_reset(rawInsert);
+        readRows(all, screenRows);
+    });
+}
+
+// A grid's window around a key: the rows before it and from it on.
+void rawWindow(sqlite3_stmt *before, sqlite3_stmt *from, std::int64_t key)
+{
+    readRows(from, screenRows / 2 + 1, key);
+    readRows(before, screenRows / 2 - 1, key);
+}
+
+void registerCustomer(const String &path)
+{
+    static Keys ours, theirs;
+    TTable *table = component<TTable>("BDCUSTOMER");
+    table->setTableName("CUSTOMER.DB");
+    ScreenLink *link = screen(table);
+    add("engine/CUSTOMER 1M: open, first screen", [table, link] {
+        table->Close();
+        table->Open();
+        link->show();
+    });
+    sqlite3_stmt *first = prepareRaw(path, "SELECT * FROM CUSTOMER ORDER BY CustNo LIMIT 20");
+    add("raw/CUSTOMER 1M: open, first screen", [first] { readRows(first, screenRows); });
+
+    sqlite3_stmt *before = prepareRaw(path, "SELECT * FROM CUSTOMER WHERE CustNo < ? ORDER BY CustNo DESC");
+    sqlite3_stmt *from = prepareRaw(path, "SELECT * FROM CUSTOMER WHERE CustNo >= ? ORDER BY CustNo");
+    add("engine/CUSTOMER 1M: FindKey, screen", [table, link] {
+        table->FindKey({IntToStr(ours.next(bigRows))});
+        link->show();
+    });
+    add("raw/CUSTOMER 1M: FindKey, screen", [before, from] { rawWindow(before, from, theirs.next(bigRows)); });
+    add("engine/CUSTOMER 1M: FindNearest, screen", [table, link] {
+        table->FindNearest({IntToStr(ours.next(bigRows))});
+        link->show();
+    });
+    add("raw/CUSTOMER 1M: FindNearest, screen", [before, from] { rawWindow(before, from, theirs.next(bigRows)); });
+
+    sqlite3_stmt *range = prepareRaw(path, "SELECT * FROM CUSTOMER WHERE CustNo BETWEEN ?1 AND ?1 + 500 ORDER BY CustNo");
+    add("engine/CUSTOMER 1M: SetRange, screen", [table, link] {
+        std::int64_t low = ours.next(bigRows);
+        table->SetRange({IntToStr(low)}, {IntToStr(low + 500)});
+        link->show();
+    });
+    add("raw/CUSTOMER 1M: SetRange, screen", [range] { readRows(range, screenRows, theirs.next(bigRows)); });
+    add("engine/CUSTOMER 1M: SetRange, CancelRange, screens", [table, link] {
+        std::int64_t low = ours.next(bigRows);
+        table->SetRange({IntToStr(low)}, {IntToStr(low + 500)});
+        link->show();
+        table->CancelRange();
+        link->show();
+    });
+    add("raw/CUSTOMER 1M: SetRange, CancelRange, screens", [range, before, from] {
+        std::int64_t low = theirs.next(bigRows);
+        readRows(range, screenRows, low);
+        rawWindow(before, from, low);
+    });
+}
+
+void registerAnimals(const String &path)
+{
+    TTable *table = component<TTable>("BDANIMALS");
+    table->setTableName("ANIMALS.DBF");
+    ScreenLink *link = screen(table);
+    table->Open();
+    table->MoveBy(int(bigRows / 2));
+    static TBookmark middle = table->GetBookmark();
+    add("engine/ANIMALS 1M: First, screen", [table, link] {
+        table->First();
+        link->show();
+    });
+    sqlite3_stmt *first = prepareRaw(path, "SELECT rowid, * FROM ANIMALS ORDER BY rowid LIMIT 20");
+    add("raw/ANIMALS 1M: First, screen", [first] { readRows(first, screenRows); });
+    add("engine/ANIMALS 1M: Last, screen", [table, link] {
+        table->Last();
+        link->show();
+    });
+    sqlite3_stmt *last = prepareRaw(path, "SELECT rowid, * FROM ANIMALS ORDER BY rowid DESC LIMIT 20");
+    add("raw/ANIMALS 1M: Last, screen", [last] { readRows(last, screenRows); });
+
+    add("engine/ANIMALS 1M: MoveBy(100000), MoveBy(-100000), screens", [table, link] {
+        table->MoveBy(100000);
+        link->show();
+        table->MoveBy(-100000);
+        link->show();
+    });
+    sqlite3_stmt *ahead = prepareRaw(path, "SELECT rowid, * FROM ANIMALS WHERE rowid > ? ORDER BY rowid LIMIT 20 OFFSET 99980");
+    sqlite3_stmt *back = prepareRaw(path, "SELECT rowid, * FROM ANIMALS WHERE rowid < ? ORDER BY rowid DESC LIMIT 20 OFFSET 99980");
+    add("raw/ANIMALS 1M: MoveBy(100000), MoveBy(-100000), screens", [ahead, back] {
+        readRows(ahead, screenRows, 500000);
+        readRows(back, screenRows, 600000);
+    });
+
+    add("engine/ANIMALS 1M: GotoBookmark, screen", [table, link] {
+        table->GotoBookmark(middle);
+        link->show();
+    });
+    sqlite3_stmt *before = prepareRaw(path, "SELECT rowid, * FROM ANIMALS WHERE rowid < ? ORDER BY rowid DESC");
+    sqlite3_stmt *from = prepareRaw(path, "SELECT rowid, * FROM ANIMALS WHERE rowid >= ? ORDER BY rowid");
+    add("raw/ANIMALS 1M: GotoBookmark, screen", [before, from] { rawWindow(before, from, 500001); });
+
+    add("engine/ANIMALS 1M: record count", [table] {
+        std::int32_t count = 0;
+        Check(engine::getRecordCount(table->handle(), &count));
+        benchmark::DoNotOptimize(count);
+    });
+    sqlite3_stmt *count = prepareRaw(path, "SELECT count(*) FROM ANIMALS");
+    add("raw/ANIMALS 1M: record count", [count] { readRows(count, 1); });
+}
+
+void registerOrders(const String &path)
+{
+    TQuery *customers = component<TQuery>("BDORDERS");
+    customers->setSql({"SELECT * FROM CUSTOMER"});
+    auto *customerSource = new TDataSource(&owner);
+    customerSource->setDataSet(customers);
+    new ScreenLink(customerSource);
+    TQuery *orders = component<TQuery>("BDORDERS");
+    orders->setSql({"SELECT * FROM ORDERS WHERE CUSTNO = :CUSTNO"});
+    orders->setDataSource(customerSource);
+    ScreenLink *ordersLink = screen(orders);
+    customers->Open();
+    orders->Open();
+    add("engine/ORDERVIEW 100k/1M: next customer, orders screen", [customers, ordersLink] {
+        customers->Next();
+        if (customers->eof())
+            customers->First();
+        ordersLink->show();
+    });
+    sqlite3_stmt *next = prepareRaw(path, "SELECT * FROM CUSTOMER WHERE CustNo > ? ORDER BY CustNo LIMIT 1");
+    sqlite3_stmt *detail = prepareRaw(path, "SELECT * FROM ORDERS WHERE CUSTNO = ?");
+    add("raw/ORDERVIEW 100k/1M: next customer, orders screen", [next, detail] {
+        static std::int64_t custNo = 1001;
+        readRows(next, 1, custNo);
+        custNo = custNo < 101000 ? custNo + 1 : 1001;
+        readRows(detail, screenRows, custNo);
+    });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const char *env = std::getenv("QMK_BENCH_DIR");
+    const String dir = env ? env : (std::filesystem::temp_directory_path() / "quillmark-bench").string();
+    std::filesystem::create_directories(dir);
+    const String customer = prepareFile(dir, "customer.db", {{"CUSTOMER", bigRows}});
+    const String animals = prepareFile(dir, "animals.db", {{"ANIMALS", bigRows}});
+    const String addressSmall = prepareFile(dir, "address1k.db", {{"ADDRESS", 1000}});
+    const String addressBig = prepareFile(dir, "address1m.db", {{"ADDRESS", bigRows}});
+    // About 3.9 orders per customer: 260,000 customers' orders make a million rows.
+    const String orders = prepareFile(dir, "orders.db", {{"CUSTOMER", 100000}, {"ORDERS", 260000}});
+    std::ofstream(dir + "/data-aliases.conf")
+        << "[BDCUSTOMER]\npath = customer.db\n[BDANIMALS]\npath = animals.db\n[BDADDRESS1K]\npath = address1k.db\n"
+           "[BDADDRESS1M]\npath = address1m.db\n[BDORDERS]\npath = orders.db\n";
+    setenv("QUILLMARK_ALIASES", (dir + "/data-aliases.conf").c_str(), 1);
+    InitDataAccess();
+
+    registerAddress(addressSmall, "BDADDRESS1K", "1k");
+    registerAddress(addressBig, "BDADDRESS1M", "1M");
+    registerCustomer(customer);
+    registerAnimals(animals);
+    registerOrders(orders);
+    return runComparisons(argc, argv);
+}
