@@ -1,0 +1,269 @@
+// KEYSEEK through its real window: the four commands over a live customer table, their
+// messages, what a pending grid edit does to them, and the start-up failure of the program.
+#include "main.h"
+
+#include "application.h"
+#include "boxtesting.h"
+#include "demosdb.h"
+#include "formstesting.h"
+#include "gridtesting.h"
+#include "runprogram.h"
+
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Keys = std::vector<String>;
+const Keys allKeys = {"1010", "1020", "1030", "1040", "1050", "1060"};
+
+class KeyseekTest : public ::testing::Test {
+protected:
+    void TearDown() override { delete form; }
+    // CUSTOMER on an integer key (or on none) with the customers of allKeys.
+    void createCustomers(bool keyed = true)
+    {
+        db.sql(String("CREATE TABLE CUSTOMER (CustNo INTEGER") + (keyed ? " PRIMARY KEY" : "") +
+               ", Company VARCHAR(30) NOT NULL, City VARCHAR(20))");
+        for (const String &key : allKeys)
+            db.sql("INSERT INTO CUSTOMER VALUES (" + key + ", 'Company " + key + "', 'Town')");
+    }
+    void showForm()
+    {
+        form = new TForm1(Application);
+        form->Show();
+    }
+    // Types the texts into the edits (null: leave it) and clicks the button.
+    void command(TButton *button, const char *search, const char *start = nullptr, const char *end = nullptr)
+    {
+        if (search)
+            form->SearchEdit->setText(search);
+        if (start)
+            form->StartEdit->setText(start);
+        if (end)
+            form->EndEdit->setText(end);
+        ClickControl(button);
+    }
+    String current() const { return form->Table1->fields(0)->asString(); }
+    Keys shown() const { return GridColumn(form->DBGrid1, 0); }
+
+    DemosDatabase db;
+    TForm1 *form = nullptr;
+};
+
+TEST_F(KeyseekTest, OpensOnTheFirstCustomerWithTheDesignTexts)
+{
+    createCustomers();
+    showForm();
+    EXPECT_EQ(form->caption(), "Keyseek");
+    EXPECT_EQ(form->clientWidth(), 481);
+    EXPECT_EQ(form->clientHeight(), 302);
+    EXPECT_EQ(form->DBGrid1->align(), alBottom);
+    EXPECT_EQ(form->DBGrid1->top(), 133);
+    EXPECT_EQ(form->DBGrid1->height(), 169);
+    EXPECT_EQ(form->DBGrid1->options(), DefaultGridOptions);
+    EXPECT_EQ(form->SearchEdit->parent(), form->Panel1);
+    EXPECT_EQ(form->CancelButton->parent(), form->Panel2);
+    EXPECT_EQ(form->SearchEdit->text(), "SearchEdit");
+    EXPECT_EQ(form->StartEdit->text(), "StartEdit");
+    EXPECT_EQ(form->EndEdit->text(), "EndEdit");
+    EXPECT_EQ(form->ExactButton->caption(), "Find Exact");
+    EXPECT_EQ(form->Label1->caption(), "Range end:");
+    EXPECT_EQ(shown(), allKeys);
+    EXPECT_EQ(current(), "1010");
+}
+
+TEST_F(KeyseekTest, FindExactAndFindNearestOnEveryKindOfKey)
+{
+    createCustomers();
+    showForm();
+    const struct {
+        bool exact;
+        const char *text;
+        const char *current;
+        const char *box; // the not-found box's text, or null for none
+    } cases[] = {
+        {true, "1030", "1030", nullptr},
+        {true, "1060", "1060", nullptr}, // the current row stays current
+        {true, "1035", "1060", "Match for \"1035\" not found."},
+        {true, "", "1060", "Match for \"\" not found."}, // a blank key that no row has
+        {false, "1035", "1040", nullptr},
+        {false, "1040", "1040", nullptr},
+        {false, "-5", "1010", nullptr},   // below every key: the first row
+        {false, "1009", "1010", nullptr},
+        {false, "1061", "1060", nullptr}, // above every key: the last row
+        {false, "99999", "1060", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        form->Table1->Last();
+        TBoxSeen box = BoxOf([&] { command(c.exact ? form->ExactButton : form->NearestButton, c.text); });
+        EXPECT_EQ(current(), c.current);
+        EXPECT_EQ(box.shown, c.box != nullptr);
+        if (c.box) {
+            EXPECT_EQ(box.title, "Information");
+            EXPECT_EQ(box.text, c.box);
+        }
+        EXPECT_EQ(shown(), allKeys);
+    }
+}
+
+TEST_F(KeyseekTest, RangesIncludeBothBoundsAndCancelShowsAllAgain)
+{
+    createCustomers();
+    showForm();
+    const struct {
+        const char *start, *end;
+        Keys rows;
+    } cases[] = {
+        {"1020", "1040", {"1020", "1030", "1040"}},
+        {"1030", "1030", {"1030"}},         // same start and end
+        {"1040", "1020", {}},               // start above end
+        {"1031", "1039", {}},               // no key between them
+        {"-1", "99999", allKeys},
+        {"1055", "2000", {"1060"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(String(c.start) + ".." + c.end);
+        form->Table1->Last();
+        command(form->ApplyButton, nullptr, c.start, c.end);
+        EXPECT_EQ(shown(), c.rows);
+        if (!c.rows.empty()) {
+            EXPECT_EQ(current(), c.rows.front());
+        }
+        command(form->CancelButton, nullptr);
+        EXPECT_EQ(shown(), allKeys);
+    }
+}
+
+TEST_F(KeyseekTest, TheSameRangeTwiceChangesNothingUntilCancelled)
+{
+    createCustomers();
+    showForm();
+    command(form->ApplyButton, nullptr, "1020", "1050");
+    ASSERT_EQ(current(), "1020");
+    ClickCell(form->DBGrid1, 2, 1);
+    ASSERT_EQ(current(), "1040");
+    command(form->ApplyButton, nullptr, "1020", "1050");
+    EXPECT_EQ(current(), "1040");
+    EXPECT_EQ(shown(), (Keys{"1020", "1030", "1040", "1050"}));
+
+    command(form->CancelButton, nullptr);
+    EXPECT_EQ(current(), "1040"); // the current row stays current
+    EXPECT_EQ(shown(), allKeys);
+    command(form->CancelButton, nullptr); // no range: nothing happens
+    EXPECT_EQ(current(), "1040");
+    command(form->ApplyButton, nullptr, "1020", "1050");
+    EXPECT_EQ(current(), "1020");
+}
+
+TEST_F(KeyseekTest, TextsThatDoNotConvertStopTheCommandAndKeepTheRange)
+{
+    createCustomers();
+    showForm();
+    const struct {
+        TButton *TForm1::*button;
+        const char *search, *start, *end;
+        const char *message;
+    } cases[] = {
+        // The untouched edits on a numeric key; the range's start key is set first.
+        {&TForm1::ExactButton, nullptr, nullptr, nullptr, "'SearchEdit' is not a valid integer value for field 'CustNo'."},
+        {&TForm1::NearestButton, nullptr, nullptr, nullptr, "'SearchEdit' is not a valid integer value for field 'CustNo'."},
+        {&TForm1::ApplyButton, nullptr, "StartEdit", "EndEdit", "'StartEdit' is not a valid integer value for field 'CustNo'."},
+        {&TForm1::ApplyButton, nullptr, "1010", "x1", "'x1' is not a valid integer value for field 'CustNo'."},
+    };
+    command(form->ApplyButton, nullptr, "1030", "1050");
+    form->Table1->Next();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        TBoxSeen report = BoxOf([&] { command(form->*c.button, c.search, c.start, c.end); });
+        EXPECT_EQ(report.text, c.message);
+        EXPECT_EQ(current(), "1040");
+        EXPECT_EQ(shown(), (Keys{"1030", "1040", "1050"}));
+        EXPECT_EQ(form->Table1->state(), dsBrowse);
+    }
+    EXPECT_EQ(form->SearchEdit->text(), "SearchEdit");
+    EXPECT_EQ(form->EndEdit->text(), "x1");
+}
+
+TEST_F(KeyseekTest, APendingGridEditIsPostedFirstAndARefusedOneStopsTheCommand)
+{
+    createCustomers();
+    showForm();
+    ClickCell(form->DBGrid1, 1, 1);
+    TypeIntoGrid(form->DBGrid1, "Renamed");
+    ASSERT_EQ(form->Table1->state(), dsEdit);
+    command(form->NearestButton, "1050");
+    EXPECT_EQ(current(), "1050");
+    EXPECT_EQ(db.scalar("SELECT Company FROM CUSTOMER WHERE CustNo = 1020"), "Renamed");
+
+    // A key that another row has: the engine refuses the row and the command is not carried out.
+    ClickCell(form->DBGrid1, 1, 0);
+    TypeIntoGrid(form->DBGrid1, "1030");
+    TBoxSeen report = BoxOf([&] { command(form->ExactButton, "1010"); });
+    EXPECT_NE(report.text.find("Key violation"), String::npos) << report.text;
+    EXPECT_EQ(form->Table1->state(), dsEdit);
+    EXPECT_EQ(form->DBGrid1->inplaceEditor()->text().toStdString(), "1030");
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM CUSTOMER WHERE CustNo = 1020"), "1");
+    EXPECT_EQ(db.scalar("SELECT Company FROM CUSTOMER WHERE CustNo = 1010"), "Company 1010");
+}
+
+TEST_F(KeyseekTest, ATableWithoutAnIndexHasNoKeyToSearch)
+{
+    createCustomers(false);
+    showForm();
+    for (TButton *button : {form->ExactButton, form->NearestButton, form->ApplyButton}) {
+        SCOPED_TRACE(button->caption());
+        TBoxSeen report = BoxOf([&] { command(button, "1030", "1020", "1040"); });
+        EXPECT_EQ(report.text, "Field index out of range.");
+        EXPECT_EQ(current(), "1010");
+    }
+    EXPECT_FALSE(BoxOf([&] { command(form->CancelButton, nullptr); }).shown);
+    EXPECT_EQ(shown(), allKeys);
+}
+
+TEST_F(KeyseekTest, TheNotFoundMessageIsAShortString)
+{
+    // A text key, so that any search text is a key; one key of exactly 255 characters.
+    db.sql("CREATE TABLE CUSTOMER (Name VARCHAR(255) PRIMARY KEY, City VARCHAR(20))");
+    db.sql("INSERT INTO CUSTOMER VALUES ('" + String(255, 'k') + "', 'Town'), ('Plain', 'Town')");
+    showForm();
+    const String open = "Match for \"";
+    const struct {
+        String text;
+        String box; // empty: found, no box
+    } cases[] = {
+        {"SearchEdit", open + "SearchEdit\" not found."},
+        {"A&B", open + "A&B\" not found."},
+        {String(232, 'x'), open + String(232, 'x') + "\" not found."},
+        {String(233, 'x'), open + String(233, 'x') + "\" not found"},
+        {String(243, 'x'), open + String(243, 'x') + "\""},
+        {String(244, 'x'), open + String(244, 'x')},
+        {String(300, 'x'), open + String(244, 'x')},
+        {String(300, 'k'), ""}, // its first 255 characters are the key
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.size());
+        form->SearchEdit->setText(c.text); // the edit has no length limit of its own
+        TBoxSeen box = BoxOf([&] { command(form->ExactButton, nullptr); });
+        EXPECT_EQ(box.text, c.box);
+        if (c.box.empty()) {
+            EXPECT_EQ(current(), String(255, 'k'));
+        } else {
+            EXPECT_EQ(box.title, "Information");
+        }
+    }
+}
+
+TEST(KeyseekProgram, ATableThatDoesNotOpenEndsTheProgramBeforeItsWindow)
+{
+    DemosDatabase db;
+    db.sql("CREATE TABLE OTHER (ID INTEGER PRIMARY KEY)");
+    ProgramRun run = RunProgram(KEYSEEK_PATH, db.aliasFile());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find("Application Error"), String::npos) << run.errors;
+    EXPECT_NE(run.errors.find("Exception EDBEngineError in\nmodule keyseek at "), String::npos) << run.errors;
+    EXPECT_NE(run.errors.find("Table does not exist"), String::npos) << run.errors;
+}
+
+} // namespace
