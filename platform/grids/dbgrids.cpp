@@ -20,10 +20,11 @@ const TRegisterClass<TDBGrid> gridClass(
     "TDBGrid", "TWinControl",
     {Property<TDBGrid>("DataSource",
                        [](TDBGrid &g, const QJsonValue &v, TReader &r) {
-                           r.reference(v, [&g, &r](TComponent *c) {
+                           r.reference(v, [&g](TComponent *c) {
                                auto *source = dynamic_cast<TDataSource *>(c);
                                if (c && !source)
-                                   r.fail("'" + c->name() + "' is not a data source");
+                                   throw EReadError("Form file: " + g.name() + ".DataSource names " + c->name() +
+                                                    ", not a data source");
                                g.setDataSource(source);
                            });
                        }),

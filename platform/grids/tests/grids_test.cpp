@@ -399,4 +399,38 @@ TEST_F(GridTest, ReadOnlyResultMovesButChangesNothing)
     EXPECT_EQ(storedNames(), (std::vector<String>{"Ann", "Bob", "Cid"}));
 }
 
+TEST_F(GridTest, FormFileSetsTheGridsProperties)
+{
+    rawSql(peopleTable);
+    const char *text = R"({"name": "Form1", "class": "TForm", "properties": {"ClientWidth": 400, "ClientHeight": 200},
+      "components": [
+        {"name": "DBGrid1", "class": "TDBGrid", "properties": {"Left": 0, "Top": 60, "Width": 400, "Height": 140,
+          "Align": "alBottom", "TabOrder": 0, "DataSource": "DataSource1",
+          "TitleFont": {"Name": "System", "Height": -13, "Color": "clWindowText", "Style": ["fsBold"]},
+          "Options": ["dgTitles", "dgColumnResize", "dgColLines", "dgRowLines", "dgTabs"]}},
+        {"name": "Table1", "class": "TTable", "properties": {"DatabaseName": "TEST", "TableName": "PEOPLE.DB",
+          "Active": true}},
+        {"name": "DataSource1", "class": "TDataSource", "properties": {"DataSet": "Table1"}}]})";
+    TBindings bindings;
+    TTable *Table1 = nullptr;
+    bindings.field("DBGrid1", grid);
+    bindings.field("Table1", Table1);
+    bindings.field("DataSource1", source);
+    TReader::ReadComponent(*form, text, "TFORM1", bindings);
+    data = Table1;
+    form->Show();
+    grid->SetFocus();
+
+    EXPECT_EQ(grid->dataSource(), source);
+    EXPECT_EQ(grid->align(), alBottom);
+    EXPECT_TRUE(grid->titleFont()->style() & (1u << fsBold));
+    EXPECT_EQ(grid->options(), GridOptions({dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs}));
+    EXPECT_EQ(view()->model()->rowCount(), 3);
+    EXPECT_FALSE(view()->verticalHeader()->isVisible()); // no dgIndicator
+    // Without dgEditing nothing is edited, even on a live table.
+    type("Zed");
+    EXPECT_EQ(data->state(), dsBrowse);
+    EXPECT_EQ(cell(0, 0), "1");
+}
+
 } // namespace
