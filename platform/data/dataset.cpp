@@ -15,9 +15,11 @@ const engine::Value nullValue;
 
 TDataSet::TDataSet(TComponent *owner) : TComponent(owner) {}
 
-// Closes without posting a pending edit, and lets go of every data source.
+// Closes without posting a pending edit, and lets go of every data source. The links hear of
+// it; the form's handlers do not (the form may be half gone).
 TDataSet::~TDataSet()
 {
+    destroying_ = true;
     Close();
     for (TDataSource *source : std::vector<TDataSource *>(dataSources_))
         source->setDataSet(nullptr);
@@ -518,7 +520,7 @@ void TDataSet::Post()
 {
     CheckActive();
     if (state_ == dsSetKey) {
-        leaveKeyState();
+        PostKey();
         return;
     }
     if (state_ != dsEdit && state_ != dsInsert)

@@ -73,6 +73,8 @@ protected:
     // The state is entered without notifications; leaveKeyState restores the previous one.
     void enterKeyState(std::vector<engine::Value> *keyBuffer);
     void leaveKeyState();
+    // Post in the set-key state: the key as entered is kept.
+    virtual void PostKey() { leaveKeyState(); }
     // The cursor stands on a freshly read record: fill the window around it and make it current
     // (centre: near the middle of the window; else at the current row's place).
     void resyncAround(const engine::Record &record, bool centre);
@@ -117,6 +119,7 @@ private:
     bool eof_ = false;
     bool modified_ = false;
     bool streamedActive_ = false;
+    bool destroying_ = false;
     TDataSetState state_ = dsInactive;
     TDataSetState savedState_ = dsInactive;
     engine::Record editOriginal_;

@@ -31,9 +31,10 @@ const TRegisterClass<TDataSource> dataSourceClass(
 
 TDataSource::TDataSource(TComponent *owner) : TComponent(owner) {}
 
-// Detaches the links (each goes inactive) and the dataset.
+// Detaches the links (each goes inactive) and the dataset, calling no handler.
 TDataSource::~TDataSource()
 {
+    destroying_ = true;
     while (!links_.empty())
         links_.back()->setDataSource(nullptr);
     setDataSet(nullptr);
@@ -87,10 +88,19 @@ void TDataSource::updateState()
     state_ = state;
     for (TDataLink *link : std::vector<TDataLink *>(links_))
         link->updateState();
+    if (quiet())
+        return;
     if (onStateChange_)
         onStateChange_(this);
     if (!wasActive && state_ != dsInactive && onDataChange_)
         onDataChange_(this, nullptr);
+}
+
+// While the source or its dataset is being destroyed, the handlers are not called: the form
+// that holds them may be half gone.
+bool TDataSource::quiet() const
+{
+    return destroying_ || (dataSet_ && dataSet_->destroying_);
 }
 
 // Passes one notification of the dataset on: to the links, then to OnDataChange.
@@ -104,7 +114,7 @@ void TDataSource::dataEvent(TDataEvent event, std::intptr_t info)
         return;
     for (TDataLink *link : std::vector<TDataLink *>(links_))
         link->dataEvent(event, info);
-    if (!onDataChange_)
+    if (!onDataChange_ || quiet())
         return;
     switch (event) {
     case deFieldChange:

@@ -42,10 +42,12 @@ private:
     void updateState();
     void addLink(TDataLink *link);
     void removeLink(TDataLink *link);
+    bool quiet() const;
 
     TDataSet *dataSet_ = nullptr;
     bool enabled_ = true;
     bool autoEdit_ = true;
+    bool destroying_ = false;
     TDataSetState state_ = dsInactive;
     TDataChangeEvent onDataChange_;
     TNotifyEvent onStateChange_;

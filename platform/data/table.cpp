@@ -102,7 +102,7 @@ void TTable::beginKey(KeyIndex key, bool clear)
 }
 
 // Leaves the set-key state, recording how many leading index fields the key sets.
-void TTable::endKey()
+void TTable::PostKey()
 {
     KeyBuffer &key = keys_[editing_];
     int count = 0;
@@ -135,7 +135,7 @@ void TTable::setKeyFields(KeyIndex key, std::initializer_list<TVarRec> values)
         leaveKeyState();
         throw;
     }
-    endKey();
+    PostKey();
 }
 
 // Ends a pending edit, sets the lookup key and looks it up: true with the found record

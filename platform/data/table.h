@@ -33,6 +33,7 @@ public:
 protected:
     engine::CursorHandle OpenCursor() override;
     void CursorClosed() override;
+    void PostKey() override;
 
 private:
     // A key: values for every field (those of the index used), fields set, whether set.
@@ -44,7 +45,6 @@ private:
     };
     enum KeyIndex { Lookup, RangeStart, RangeEnd, CurrentStart, CurrentEnd, KeyCount };
     void beginKey(KeyIndex key, bool clear);
-    void endKey();
     void setKeyFields(KeyIndex key, std::initializer_list<TVarRec> values);
     std::vector<engine::Value> keyValues(const KeyBuffer &key) const;
     bool seekNearest();
