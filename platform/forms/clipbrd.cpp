@@ -4,118 +4,16 @@
 #include "qtext.h"
 
 #include <QClipboard>
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
-#include <QLockFile>
 #include <QMimeData>
-#include <QSaveFile>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
-constexpr std::uint16_t FirstRegisteredFormat = 0xC000;
 bool heldByOther = false;
 TClipboard *clipboard = nullptr;
 
-std::map<std::uint16_t, String> &knownNames()
-{
-    static std::map<std::uint16_t, String> names;
-    return names;
-}
-
-// The session's runtime directory, or a private directory under /tmp that only this user
-// may use; empty when neither is safe to use.
-QString registryDirectory()
-{
-    QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(QString::fromLocal8Bit(runtime)).exists())
-        return QString::fromLocal8Bit(runtime);
-    QString dir = QString("/tmp/quillmark-%1").arg(getuid());
-    QByteArray path = QFile::encodeName(dir);
-    mkdir(path.constData(), 0700);
-    struct stat st;
-    // Another user's directory, or one that others may write, could feed us false formats.
-    if (lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
-        (st.st_mode & 0077) != 0)
-        return QString();
-    return dir;
-}
-
-bool validName(const String &name)
-{
-    if (name.empty() || name.size() > 255)
-        return false;
-    return std::none_of(name.begin(), name.end(), [](char c) { return uchar(c) < 32; });
-}
-
-// Reads "XXXX name" lines of the registry file into ids by name.
-std::map<String, std::uint16_t> readRegistry(QFile &file)
-{
-    std::map<String, std::uint16_t> ids;
-    while (!file.atEnd()) {
-        String line = fromQt(QString::fromLatin1(file.readLine()).trimmed());
-        std::size_t blank = line.find(' ');
-        if (blank == String::npos)
-            continue;
-        bool ok = false;
-        uint id = toQt(line.substr(0, blank)).toUInt(&ok, 16);
-        if (ok && id >= FirstRegisteredFormat && id <= 0xFFFF)
-            ids[AnsiUpperCase(line.substr(blank + 1))] = std::uint16_t(id);
-    }
-    return ids;
-}
-
 } // namespace
-
-// The registry is a text file in the session's runtime directory, changed only under its lock,
-// so that programs registering at the same time agree on the numbers.
-std::uint16_t RegisterClipboardFormat(const String &name)
-{
-    if (!validName(name))
-        return 0;
-    for (const auto &[id, known] : knownNames())
-        if (AnsiCompareText(known, name) == 0)
-            return id;
-    QString dir = registryDirectory();
-    if (dir.isEmpty())
-        return 0;
-    QString path = dir + "/quillmark-clipboard-formats";
-    QLockFile lock(path + ".lock");
-    if (!lock.lock())
-        return 0;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
-        return 0;
-    file.seek(0);
-    std::map<String, std::uint16_t> ids = readRegistry(file);
-    std::uint16_t id = 0;
-    if (auto it = ids.find(AnsiUpperCase(name)); it != ids.end()) {
-        id = it->second;
-    } else {
-        std::uint16_t last = FirstRegisteredFormat - 1;
-        for (const auto &entry : ids)
-            last = std::max(last, entry.second);
-        if (last == 0xFFFF)
-            return 0;
-        id = std::uint16_t(last + 1);
-        QByteArray line = QString("%1 ").arg(id, 4, 16).toUpper().toLatin1() + QByteArray::fromStdString(name) + "\n";
-        if (file.write(line) != line.size() || !file.flush())
-            return 0;
-    }
-    knownNames()[id] = name;
-    return id;
-}
-
-String ClipboardFormatMimeType(std::uint16_t format)
-{
-    if (format == CF_TEXT)
-        return "text/plain";
-    auto it = knownNames().find(format);
-    return it == knownNames().end() ? String() : it->second;
-}
 
 // --- TClipboard ---
 

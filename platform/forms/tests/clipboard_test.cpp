@@ -59,6 +59,13 @@ TEST_F(ClipboardTest, RegisteredFormatsAreSharedByNameAcrossPrograms)
     registry.close();
     EXPECT_EQ(RegisterClipboardFormat("CF_FROM_ELSEWHERE"), 0xD123);
     EXPECT_EQ(RegisterClipboardFormat("CF_GAMMA"), 0xD124);
+    // A program that died while writing left its line unfinished: later entries still hold.
+    ASSERT_TRUE(registry.open(QIODevice::Append));
+    registry.write("D300 CF_UNFINISHED");
+    registry.close();
+    EXPECT_EQ(RegisterClipboardFormat("CF_AFTER"), 0xD301);
+    EXPECT_EQ(RegisterClipboardFormat("cf_after"), 0xD301);
+    EXPECT_EQ(RegisterClipboardFormat("CF_UNFINISHED"), 0xD300);
 
     EXPECT_EQ(RegisterClipboardFormat(""), 0);
     EXPECT_EQ(RegisterClipboardFormat("bad\nname"), 0);
