@@ -25,7 +25,7 @@ bool isEditingState(const TDataSet *ds)
 // A key that types text into a cell (not a control character, not a shortcut).
 bool isTypingKey(const QKeyEvent *e)
 {
-    if (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
     QString text = e->text();
     return !text.isEmpty() && text.at(0).isPrint();
@@ -99,7 +99,7 @@ void GridView::setOptions(TDBGridOptions options)
 
 void GridView::setSelectedIndex(int index)
 {
-    Guarded([&] { selectColumn(index); });
+    selectColumn(index);
 }
 
 TField *GridView::selectedField() const
@@ -114,14 +114,12 @@ bool GridView::editorMode() const
 
 void GridView::setEditorMode(bool on)
 {
-    Guarded([&] {
-        if (on)
-            openEditor();
-        else {
-            editor_->commit();
-            closeEditor();
-        }
-    });
+    if (on) {
+        openEditor();
+    } else {
+        editor_->commit();
+        closeEditor();
+    }
 }
 
 // Whole rows only: the window holds exactly the records that can be seen.
@@ -443,6 +441,8 @@ void GridView::focusOutEvent(QFocusEvent *event)
 
 // The focus left the grid for another control: a new row that holds nothing is dropped
 // (dgCancelOnExit), else the cell's text goes into its field and the record stays unposted.
+// A text the field refuses stays in the editor unreported: the post that must follow writes
+// it again and reports the refusal then, once, where it stops a command.
 void GridView::focusLeft(QWidget *newFocus)
 {
     if (newFocus == this || newFocus == editor_)
@@ -450,14 +450,15 @@ void GridView::focusLeft(QWidget *newFocus)
     TDataSet *ds = dataSet();
     if (!isEditingState(ds))
         return;
-    Guarded([&] {
-        if ((options_ & (1u << dgCancelOnExit)) && ds->state() == dsInsert && !anyModified()) {
-            closeEditor();
-            ds->Cancel();
-        } else {
-            link_.UpdateRecord();
-        }
-    });
+    if ((options_ & (1u << dgCancelOnExit)) && ds->state() == dsInsert && !anyModified()) {
+        closeEditor();
+        Guarded([&] { ds->Cancel(); });
+        return;
+    }
+    try {
+        link_.UpdateRecord();
+    } catch (const Exception &) {
+    }
 }
 
 // --- Mouse ---

@@ -345,6 +345,36 @@ TEST_F(GridTest, NewRowDisappearsUnlessSomethingWasTypedIntoIt)
     EXPECT_EQ(storedNames(), (std::vector<String>{"Ann", "Bob", "Cid", "Dee"}));
 }
 
+TEST_F(GridTest, LeavingTheGridWritesTheCellButPostsNothing)
+{
+    rawSql(peopleTable);
+    showTable("PEOPLE");
+    clickCell(0, 1);
+    type("Zed");
+    other->SetFocus();
+    EXPECT_EQ(data->state(), dsEdit);
+    EXPECT_EQ(field("NAME"), "Zed");
+    EXPECT_EQ(storedNames(), (std::vector<String>{"Ann", "Bob", "Cid"}));
+    data->Post();
+    EXPECT_EQ(storedNames(), (std::vector<String>{"Zed", "Bob", "Cid"}));
+
+    // A text the field refuses is kept, and reported once, by the post that a command makes.
+    grid->SetFocus();
+    clickCell(1, 2);
+    type("abc");
+    auto early = AnswerNextBox("&OK");
+    other->SetFocus();
+    QTest::qWait(30);
+    EXPECT_FALSE(early->shown);
+    early.reset();
+    QTest::qWait(30);
+    EXPECT_EQ(grid->inplaceEditor()->text().toStdString(), "abc");
+    auto report = AnswerNextBox("&OK");
+    Guarded([&] { data->CheckBrowseMode(); });
+    EXPECT_EQ(report->text, "'abc' is not a valid integer value for field 'AGE'.");
+    EXPECT_EQ(data->state(), dsEdit);
+}
+
 TEST_F(GridTest, CtrlDeleteAsksAndDeletesOnOk)
 {
     struct Case {
