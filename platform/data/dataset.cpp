@@ -479,15 +479,10 @@ void TDataSet::Insert()
         buffers_.push_back(blankRecord());
         active_ = 0;
     } else {
+        // The records from the current one on move down a row; the last may leave the window.
         buffers_.insert(buffers_.begin() + active_, blankRecord());
-        if (int(buffers_.size()) > bufferCount_) {
-            if (active_ < int(buffers_.size()) - 1) {
-                buffers_.pop_back();
-            } else {
-                buffers_.erase(buffers_.begin());
-                --active_;
-            }
-        }
+        if (int(buffers_.size()) > bufferCount_)
+            buffers_.pop_back();
     }
     setState(dsInsert);
     DataEvent(deDataSetChange);
@@ -587,8 +582,8 @@ void TDataSet::Delete()
 }
 
 // After a record left the window: the record after the deleted one (betweenRecords: the
-// cursor stands where it was), or the one now at the current row, or the one current before
-// an insert becomes current, keeping its row; sends a dataset change.
+// cursor stands where it was), else the edited one or the one current before an insert
+// becomes current, keeping its row; sends a dataset change.
 void TDataSet::resyncAfterChange(bool betweenRecords)
 {
     cursorOn_ = -1;
@@ -599,12 +594,13 @@ void TDataSet::resyncAfterChange(bool betweenRecords)
         if (status == engine::AtEnd)
             status = engine::getPriorRecord(cursor_, &record);
     } else {
+        // The edited record, or the one that was current when the insert began.
         const engine::Bookmark *bookmark = nullptr;
-        if (!buffers_.empty()) {
+        if (!editOriginal_.bookmark.empty()) {
+            bookmark = &editOriginal_.bookmark;
+        } else if (!buffers_.empty()) {
             active_ = std::min(active_, int(buffers_.size()) - 1);
             bookmark = &buffers_[std::size_t(active_)].bookmark;
-        } else if (!editOriginal_.bookmark.empty()) {
-            bookmark = &editOriginal_.bookmark;
         }
         if (bookmark) {
             status = engine::setToBookmark(cursor_, *bookmark);

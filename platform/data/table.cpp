@@ -63,6 +63,8 @@ engine::CursorHandle TTable::OpenCursor()
 {
     engine::CursorHandle cursor = 0;
     Check(engine::openTable(database(), tableName_, &cursor));
+    if (!cursor)
+        DatabaseError("Error creating cursor handle");
     engine::CursorInfo info;
     engine::Status status = engine::getCursorInfo(cursor, &info);
     String wanted = !indexName_.empty() ? indexName_ : indexFieldNames_;

@@ -155,6 +155,36 @@ TEST_F(NavigationTest, LongMovesLandExactlyAndTheWindowFollows)
     EXPECT_EQ(link.fieldText(7, table->fields(0)), "");
 }
 
+TEST_F(NavigationTest, LinksHearOfScrollsEditsAndTheSourceState)
+{
+    open(10, 3);
+    EXPECT_EQ(link.journal, std::vector<String>{"active"});
+    link.journal.clear();
+    table->Next();
+    table->Next();
+    table->Next(); // the window moves down a row
+    EXPECT_EQ(link.rows(), "2 3 *4");
+    EXPECT_TRUE(link.Edit());
+    table->fields(1)->setAsString("four");
+    EXPECT_EQ(link.fieldText(link.activeRecord(), table->fields(1)), "four");
+    table->Post();
+    table->Insert();
+    EXPECT_EQ(link.rows(), "2 3 *");
+    table->Cancel();
+    EXPECT_EQ(link.rows(), "2 3 *4");
+    EXPECT_EQ(link.journal, (std::vector<String>{"scrolled 0", "scrolled 0", "scrolled 1", "editing", "record NAME",
+                                                 "browsing", "changed", "editing", "changed", "browsing", "changed"}));
+    link.journal.clear();
+    source->setAutoEdit(false);
+    EXPECT_FALSE(link.Edit());
+    source->setEnabled(false);
+    EXPECT_FALSE(link.active());
+    EXPECT_EQ(link.recordCount(), 0);
+    source->setEnabled(true);
+    table->Close();
+    EXPECT_EQ(link.journal, (std::vector<String>{"inactive", "active", "inactive"}));
+}
+
 TEST_F(NavigationTest, BookmarksReturnToTheirRecordNearTheMiddle)
 {
     open(100, 5);
