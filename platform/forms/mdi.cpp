@@ -48,9 +48,18 @@ TMDIClient::TMDIClient(TForm &frame) : TWinControl(&frame, new QMdiArea), frame_
     area()->setBackground(QColor(128, 128, 128)); // the application workspace grey
     setParent(&frame);
     setAlign(alClient);
-    // A child activated by the user or the platform becomes the screen's active form.
+    // A child activated by the user or the platform becomes the screen's active form and the
+    // first of the children. The area also activates a child while minimising it; that does
+    // not reorder them, so Minimize All finds the order it started from.
     QObject::connect(area(), &QMdiArea::subWindowActivated, area(), [this](QMdiSubWindow *sub) {
-        if (TForm *child = formOf(sub); child && Screen)
+        TForm *child = formOf(sub);
+        if (!child)
+            return;
+        if (!(sub->windowState() & Qt::WindowMinimized) || focusOrder_.empty()) {
+            focusOrder_.erase(std::remove(focusOrder_.begin(), focusOrder_.end(), sub), focusOrder_.end());
+            focusOrder_.insert(focusOrder_.begin(), sub);
+        }
+        if (Screen)
             Screen->formActivated(child);
     });
 }
@@ -100,9 +109,8 @@ TForm *TMDIClient::activeChild() const
 std::vector<TForm *> TMDIClient::children() const
 {
     std::vector<TForm *> out;
-    QList<QMdiSubWindow *> history = area()->subWindowList(QMdiArea::ActivationHistoryOrder);
-    for (auto it = history.rbegin(); it != history.rend(); ++it)
-        if (TForm *f = formOf(*it))
+    for (const QPointer<QMdiSubWindow> &sub : focusOrder_)
+        if (TForm *f = formOf(sub))
             out.push_back(f);
     // Children never activated yet (still being created) come last, in creation order.
     for (int i = 0; Screen && i < Screen->formCount(); ++i)

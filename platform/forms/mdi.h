@@ -2,8 +2,11 @@
 // The frame's area of MDI child windows.
 #include "forms.h"
 
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <vector>
+
 class QMdiArea;
-class QMdiSubWindow;
 class TMenuItem;
 
 // The client area of an fsMDIForm frame: holds each fsMDIChild form's window in a sub-window,
@@ -31,4 +34,5 @@ private:
 
     TForm &frame_;
     TMenuItem *windowMenu_ = nullptr;
+    std::vector<QPointer<QMdiSubWindow>> focusOrder_; // the most recently focused first
 };

@@ -211,8 +211,8 @@ void TMenuItem::remove(TMenuItem *item)
 
 TMainMenu::TMainMenu(TComponent *owner) : TComponent(owner), bar_(new QMenuBar)
 {
-    bar_->setNativeMenuBar(false);
-    QObject::connect(bar_, &QMenuBar::hovered, bar_, [](QAction *a) {
+    menuBar()->setNativeMenuBar(false);
+    QObject::connect(menuBar(), &QMenuBar::hovered, bar_.data(), [](QAction *a) {
         if (TMenuItem *item = itemOf(a))
             setApplicationHint(item->hint());
     });
@@ -227,6 +227,11 @@ TMainMenu::~TMainMenu()
         delete barControl_; // frees the bar with it, unless the form's window did
     else
         delete bar_.data();
+}
+
+QMenuBar *TMainMenu::menuBar() const
+{
+    return static_cast<QMenuBar *>(bar_.data());
 }
 
 TMenuItem *TMainMenu::items(int index) const
@@ -261,7 +266,7 @@ void TMainMenu::attachTo(TForm &form)
 {
     if (!barControl_) {
         barControl_ = new TWinControl(nullptr, bar_);
-        barControl_->setBounds(0, -10000, form.clientWidth(), bar_->sizeHint().height());
+        barControl_->setBounds(0, -10000, form.clientWidth(), menuBar()->sizeHint().height());
     }
     barControl_->setParent(&form);
     barControl_->setAlign(alTop);

@@ -63,7 +63,7 @@ class TMainMenu : public TComponent {
 public:
     explicit TMainMenu(TComponent *owner);
     ~TMainMenu() override;
-    QMenuBar *menuBar() const { return bar_; }
+    QMenuBar *menuBar() const;
     int count() const { return int(items_.size()); }
     TMenuItem *items(int index) const;
     // Shows the bar along the top edge of form, above its aligned controls.
@@ -74,7 +74,7 @@ private:
     void insert(TMenuItem *item);
     void remove(TMenuItem *item);
 
-    QPointer<QMenuBar> bar_; // goes with the form's window once attached
+    QPointer<QWidget> bar_; // goes with the form's window once attached
     TWinControl *barControl_ = nullptr;
     std::vector<TMenuItem *> items_;
 };

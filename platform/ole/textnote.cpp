@@ -35,6 +35,7 @@ public:
     {
         auto *editor = new QPlainTextEdit(text_, parent);
         editor->setFrameStyle(QFrame::NoFrame);
+        editor->moveCursor(QTextCursor::End); // editing goes on where the note ends
         editor->setStyleSheet("QPlainTextEdit { background: #ffffe1; color: black; }");
         QObject::connect(editor, &QPlainTextEdit::textChanged, editor, [this, editor] {
             text_ = editor->toPlainText();

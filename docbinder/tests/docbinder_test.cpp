@@ -1,0 +1,391 @@
+// DOCBINDER through its real frame: dialogs answered by helpers, files in a temporary folder.
+#include "about.h"
+#include "application.h"
+#include "childwin.h"
+#include "formstesting.h"
+#include "main.h"
+#include "oleobject.h"
+#include "oleservice.h"
+#include "olestorage.h"
+#include "qtext.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QDir>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs act on the next visible top-level widget named objectName once it is up.
+void WhenShown(const QString &objectName, std::function<void(QWidget *)> act)
+{
+    auto *timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, objectName, act] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && (w->objectName() == objectName || w->inherits(objectName.toLatin1()))) {
+                timer->stop();
+                timer->deleteLater();
+                act(w);
+                return;
+            }
+    });
+    timer->start(5);
+}
+
+// Answers the insert-object dialog with a kind, or cancels it for an empty kind.
+void AnswerInsertObject(const QString &kind)
+{
+    WhenShown("qmkInsertObject", [kind](QWidget *w) {
+        auto *dialog = static_cast<QDialog *>(w);
+        if (kind.isEmpty())
+            return dialog->reject();
+        auto *list = dialog->findChild<QListWidget *>("objectTypes");
+        list->setCurrentItem(list->findItems(kind, Qt::MatchExactly).value(0));
+        dialog->accept();
+    });
+}
+
+// Answers the next file dialog with path (empty: Cancel); then runs after, before Execute returns.
+void AnswerFileDialog(const QString &path, std::function<void()> after = {})
+{
+    WhenShown("QFileDialog", [path, after](QWidget *w) {
+        auto *dialog = static_cast<QFileDialog *>(w);
+        if (path.isEmpty()) {
+            dialog->reject();
+        } else {
+            dialog->selectFile(path);
+            static_cast<QDialog *>(dialog)->accept();
+        }
+        if (after)
+            after();
+    });
+}
+
+void Settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+class DocBinder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StartTestPlatform();
+        InitOle();
+        Application->CreateForm(MainForm);
+        Application->CreateForm(AboutBox);
+        MainForm->Show();
+        Settle();
+    }
+    void TearDown() override
+    {
+        for (int i = Application->componentCount() - 1; i >= 0; --i)
+            if (auto *child = dynamic_cast<TMDIChild *>(Application->components(i)))
+                delete child;
+        delete AboutBox;
+        delete MainForm;
+        AboutBox = nullptr;
+        MainForm = nullptr;
+        Settle();
+    }
+
+    TMDIChild *active() const { return dynamic_cast<TMDIChild *>(MainForm->activeMDIChild()); }
+    TMDIChild *New(const QString &kind)
+    {
+        AnswerInsertObject(kind);
+        MainForm->FileNewItem->Click();
+        Settle();
+        return active();
+    }
+    // Types text into the active child's object, as the user does after a double click.
+    void TypeIntoActive(const String &text)
+    {
+        TOleContainer *c = active()->OleContainer1;
+        QTest::mouseDClick(c->widget(), Qt::LeftButton);
+        auto *editor = c->widget()->findChild<QPlainTextEdit *>();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, toQt(text));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        Settle();
+    }
+    std::vector<bool> childCommands() const
+    {
+        TMainForm &f = *MainForm;
+        return {f.FileCloseItem->isEnabled(),     f.FileSaveItem->isEnabled(),   f.FileSaveAsItem->isEnabled(),
+                f.CopyItem->isEnabled(),          f.PasteItem->isEnabled(),      f.CopyBtn->isEnabled(),
+                f.SaveBtn->isEnabled(),           f.PasteBtn->isEnabled(),       f.WindowCascadeItem->isEnabled(),
+                f.WindowTileItem->isEnabled(),    f.WindowArrangeItem->isEnabled(),
+                f.WindowMinimizeItem->isEnabled()};
+    }
+    std::vector<bool> alwaysCommands() const
+    {
+        TMainForm &f = *MainForm;
+        return {f.FileNewItem->isEnabled(),  f.FileOpenItem->isEnabled(), f.CloseAll1->isEnabled(),
+                f.FileExitItem->isEnabled(), f.HelpAboutItem->isEnabled(), f.OpenBtn->isEnabled(),
+                f.ExitBtn->isEnabled(),      f.File1->isEnabled(),        f.Edit1->isEnabled(),
+                f.Window1->isEnabled(),      f.Help1->isEnabled()};
+    }
+    QString path(const QString &name) const { return dir.path() + "/" + name; }
+
+    QTemporaryDir dir;
+};
+
+const std::vector<bool> all12(12, true), none12(12, false), all11(11, true);
+
+TEST_F(DocBinder, NewNamesChildrenByCountAndCommandsFollowTheChildren)
+{
+    EXPECT_EQ(MainForm->caption(), "DocBinder App");
+    EXPECT_NE(MainForm->EmbeddedObjectFormat, 0);
+    EXPECT_NE(MainForm->LinkSourceFormat, MainForm->EmbeddedObjectFormat);
+    EXPECT_EQ(childCommands(), none12);
+
+    TMDIChild *first = New("Text Note");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->caption(), "Untitled 1");
+    ASSERT_NE(first->OleContainer1->object(), nullptr);
+    EXPECT_EQ(first->OleContainer1->object()->kind().name(), "Text Note");
+    EXPECT_EQ(childCommands(), all12);
+
+    TMDIChild *second = New(""); // dialog cancelled: an empty child stays
+    EXPECT_EQ(second->caption(), "Untitled 2");
+    EXPECT_EQ(second->OleContainer1->object(), nullptr);
+    EXPECT_EQ(MainForm->mdiChildCount(), 2);
+    EXPECT_EQ(MainForm->mdiChildren(0), second); // the most recently focused first
+    EXPECT_EQ(childCommands(), all12);
+
+    first->Show();
+    Settle();
+    ASSERT_EQ(active(), first);
+    MainForm->FileCloseItem->Click();
+    Settle();
+    EXPECT_EQ(MainForm->mdiChildCount(), 1);
+    EXPECT_EQ(New("Sketch")->caption(), "Untitled 2"); // a count, not a serial number
+    New("Sketch");
+    EXPECT_EQ(MainForm->mdiChildCount(), 3);
+
+    MainForm->WindowMinimizeItem->Click();
+    Settle();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(MainForm->mdiChildren(i)->windowState(), wsMinimized) << i;
+
+    MainForm->CloseAll1->Click();
+    Settle();
+    EXPECT_EQ(MainForm->mdiChildCount(), 0);
+    EXPECT_EQ(MainForm->activeMDIChild(), nullptr);
+    EXPECT_EQ(childCommands(), none12);
+    EXPECT_EQ(alwaysCommands(), all11);
+    for (auto *item : {MainForm->FileCloseItem, MainForm->CloseAll1, MainForm->WindowCascadeItem,
+                       MainForm->WindowMinimizeItem})
+        item->onClick()(item); // with no child these do nothing
+    EXPECT_EQ(MainForm->mdiChildCount(), 0);
+}
+
+TEST_F(DocBinder, SaveAsWritesTheOleLayoutAndOpenReadsItBack)
+{
+    New("Text Note");
+    TypeIntoActive("alpha beta");
+    ASSERT_EQ(active()->OleContainer1->object()->plainText(), "alpha beta");
+
+    AnswerFileDialog(path("note.ole"));
+    MainForm->SaveBtn->Click(); // no file yet: Save runs Save As
+    Settle();
+    EXPECT_EQ(active()->caption(), "note.ole");
+    EXPECT_EQ(active()->DocFileName, fromQt(path("note.ole")));
+
+    QFile file(path("note.ole"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    ASSERT_GT(bytes.size(), 12);
+    QRect r = active()->OleContainer1->objectRect();
+    auto int16At = [&bytes](int at) { return std::int16_t(quint8(bytes[at]) | quint8(bytes[at + 1]) << 8); };
+    EXPECT_EQ(int16At(0), r.left());
+    EXPECT_EQ(int16At(6), r.top() + r.height());
+    auto length = qint32(quint8(bytes[8]) | quint8(bytes[9]) << 8 | quint8(bytes[10]) << 16 | quint8(bytes[11]) << 24);
+    EXPECT_EQ(length, bytes.size() - 12);
+    TOleStorage storage = TOleStorage::fromImage(bytes.mid(12));
+    EXPECT_EQ(storage.streams.at("Text"), "alpha beta");
+
+    TypeIntoActive(" gamma");
+    MainForm->FileSaveItem->Click(); // has a file now: rewritten without a dialog
+    Settle();
+    EXPECT_EQ(active()->caption(), "note.ole");
+
+    AnswerFileDialog(path("note.ole"));
+    MainForm->OpenBtn->Click();
+    Settle();
+    ASSERT_EQ(MainForm->mdiChildCount(), 2);
+    EXPECT_EQ(active()->caption(), "note.ole");
+    ASSERT_NE(active()->OleContainer1->object(), nullptr);
+    EXPECT_EQ(active()->OleContainer1->object()->plainText(), "alpha beta gamma");
+
+    AnswerFileDialog(""); // Open, Cancel: nothing changes
+    MainForm->FileOpenItem->Click();
+    Settle();
+    EXPECT_EQ(MainForm->mdiChildCount(), 2);
+}
+
+TEST_F(DocBinder, EmptyChildSavesTwelveBytesAndOpensEmpty)
+{
+    New("");
+    AnswerFileDialog(path("empty.ole"));
+    MainForm->FileSaveAsItem->Click();
+    Settle();
+    QFile file(path("empty.ole"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().mid(8), QByteArray(4, '\0'));
+    EXPECT_EQ(file.size(), 12);
+
+    AnswerFileDialog(""); // Save As, Cancel: name and caption stay
+    MainForm->FileSaveAsItem->Click();
+    Settle();
+    EXPECT_EQ(active()->caption(), "empty.ole");
+
+    AnswerFileDialog(path("empty.ole"));
+    MainForm->FileOpenItem->Click();
+    Settle();
+    EXPECT_EQ(MainForm->mdiChildCount(), 2);
+    EXPECT_EQ(active()->caption(), "empty.ole");
+    EXPECT_EQ(active()->OleContainer1->object(), nullptr);
+}
+
+TEST_F(DocBinder, FilesThatCannotBeReadAreReportedAndLeaveAnEmptyChild)
+{
+    QString gone = path("gone.ole");
+    QFile(gone).open(QIODevice::WriteOnly);
+    auto report = AnswerNextBox("&OK");
+    AnswerFileDialog(gone, [gone] { QFile::remove(gone); }); // the file vanishes before it is opened
+    MainForm->FileOpenItem->Click();
+    Settle();
+    EXPECT_EQ(report->text, "Cannot open file " + fromQt(gone) + ".");
+    EXPECT_EQ(MainForm->mdiChildCount(), 0);
+
+    QByteArray compound = TOleStorage().toImage();
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"short.ole", QByteArray(5, '\0'), "The file is not an OLE Stream: it is shorter than its header."},
+        {"cut.ole", QByteArray(8, '\0') + QByteArray("\xE8\x03\0\0", 4) + QByteArray(10, 'x'),
+         "The file is not an OLE Stream: its object image is cut short."},
+        {"huge.ole", QByteArray(8, '\0') + QByteArray("\xFF\xFF\xFF\x7F", 4), 
+         "The file is not an OLE Stream: its object image is cut short."},
+        {"garbage.ole", QByteArray(8, '\0') + QByteArray("\x14\0\0\0", 4) + QByteArray(20, 'g'),
+         "Error creating storage."},
+    };
+    int children = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile f(path(c.name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        auto box = AnswerNextBox("&OK");
+        AnswerFileDialog(path(c.name));
+        MainForm->FileOpenItem->Click();
+        Settle();
+        EXPECT_EQ(box->text, c.message);
+        ASSERT_EQ(MainForm->mdiChildCount(), ++children);
+        EXPECT_EQ(active()->caption(), c.name);
+        EXPECT_EQ(active()->OleContainer1->object(), nullptr);
+    }
+
+    // A readable compound file holding no object we know: the error box, no exception.
+    QFile f(path("unknown.ole"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(8, '\0'));
+    qint32 n = qint32(compound.size());
+    f.write(reinterpret_cast<const char *>(&n), 4);
+    f.write(compound);
+    f.close();
+    auto box = AnswerNextBox("&OK");
+    AnswerFileDialog(path("unknown.ole"));
+    MainForm->FileOpenItem->Click();
+    Settle();
+    EXPECT_EQ(box->title, "Error");
+    EXPECT_EQ(box->text, "Error creating Ole object ");
+    EXPECT_EQ(active()->caption(), "unknown.ole");
+}
+
+TEST_F(DocBinder, SaveToAFileThatCannotBeCreatedKeepsTheNewName)
+{
+    New("Sketch");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("gone"));
+    auto box = AnswerNextBox("&OK");
+    // The dialog offers only folders that exist; this one goes away before the write.
+    AnswerFileDialog(path("gone/x.ole"), [this] { QDir(dir.path()).rmdir("gone"); });
+    MainForm->FileSaveAsItem->Click();
+    Settle();
+    EXPECT_EQ(box->text, "Cannot create file " + fromQt(path("gone/x.ole")) + ".");
+    EXPECT_EQ(active()->caption(), "x.ole");
+    EXPECT_FALSE(QFile::exists(path("gone/x.ole")));
+}
+
+TEST_F(DocBinder, StatusLineShowsHintsAndObjectStatusTexts)
+{
+    MainForm->File1->action()->hover();
+    EXPECT_EQ(MainForm->StatusLine->caption(), "File related commands");
+
+    New("Text Note");
+    QTest::mouseDClick(active()->OleContainer1->widget(), Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(MainForm->StatusLine->caption(), "Text Note: type the note; Esc ends editing");
+    MainForm->File1->action()->hover(); // the same hint again: no change, the status text stays
+    EXPECT_EQ(MainForm->StatusLine->caption(), "Text Note: type the note; Esc ends editing");
+    MainForm->Edit1->action()->hover();
+    EXPECT_EQ(MainForm->StatusLine->caption(), "");
+
+    MainForm->CloseAll1->Click();
+    Settle();
+    ASSERT_FALSE(MainForm->SaveBtn->isEnabled());
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(MainForm->SaveBtn->widget(), &enter);
+    EXPECT_EQ(MainForm->StatusLine->caption(), "Save");
+}
+
+TEST_F(DocBinder, CopyThenPasteSpecialReplacesTheOtherChildsObject)
+{
+    TMDIChild *source = New("Text Note");
+    TypeIntoActive("copied note");
+    TMDIChild *target = New("Sketch");
+
+    Clipboard()->setAsText("only text");
+    MainForm->PasteBtn->Click(); // nothing either entry can paste: no dialog, no change
+    Settle();
+    EXPECT_EQ(target->OleContainer1->object()->kind().name(), "Sketch");
+
+    source->Show();
+    Settle();
+    ASSERT_EQ(active(), source);
+    MainForm->CopyBtn->Click();
+    EXPECT_TRUE(Clipboard()->HasFormat(MainForm->EmbeddedObjectFormat));
+    EXPECT_EQ(Clipboard()->asText(), "copied note");
+
+    target->Show();
+    Settle();
+    ASSERT_EQ(active(), target);
+    WhenShown("qmkPasteSpecial", [](QWidget *w) { static_cast<QDialog *>(w)->accept(); });
+    MainForm->PasteItem->Click();
+    Settle();
+    EXPECT_EQ(MainForm->mdiChildCount(), 2);
+    EXPECT_EQ(target->caption(), "Untitled 2");
+    ASSERT_NE(target->OleContainer1->object(), nullptr);
+    EXPECT_EQ(target->OleContainer1->object()->plainText(), "copied note");
+
+    WhenShown("qmkPasteSpecial", [](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
+    source->OleContainer1->setPInitInfo(nullptr);
+    MainForm->PasteItem->Click(); // cancelled: the object stays
+    Settle();
+    EXPECT_EQ(target->OleContainer1->object()->plainText(), "copied note");
+}
+
+} // namespace
