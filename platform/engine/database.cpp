@@ -1,6 +1,7 @@
 #include "database.h"
 
 #include "errors.h"
+#include "tableschema.h"
 
 #include <sqlite3.h>
 
@@ -10,7 +11,8 @@ namespace {
 // Opens an existing database file (never creates one) with extended result codes.
 Status openConnection(const AliasInfo &alias, int busyTimeout, sqlite3 **conn)
 {
-    int rc = sqlite3_open_v2(alias.path.c_str(), conn, SQLITE_OPEN_READWRITE, nullptr);
+    // One thread uses the engine, so SQLite's own locking of each call is not needed.
+    int rc = sqlite3_open_v2(alias.path.c_str(), conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(*conn, 1);
         sqlite3_busy_timeout(*conn, busyTimeout);
@@ -31,6 +33,17 @@ void finalizeAll(std::map<String, sqlite3_stmt *> &statements)
 }
 
 const int idleReaderLimit = 4;
+
+// Runs a statement without result on a reader, prepared once for it.
+int runOnReader(Reader *reader, const char *sql)
+{
+    sqlite3_stmt *&stmt = reader->statements[sql];
+    if (!stmt && sqlite3_prepare_v3(reader->conn, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+        return sqlite3_errcode(reader->conn);
+    int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
 
 } // namespace
 
@@ -82,17 +95,29 @@ Status Database::cached(const String &sql, sqlite3_stmt **stmt)
     return Ok;
 }
 
-// A number that changes whenever the database changes, through this connection or any other.
-std::uint64_t Database::changeStamp()
+// The number of rows this connection changed since it was opened.
+std::int64_t Database::ownChanges() const
+{
+    return sqlite3_total_changes64(conn_);
+}
+
+// The database's data version as this connection's last transaction saw it.
+std::uint32_t Database::seenVersion() const
+{
+    unsigned version = 0;
+    sqlite3_file_control(conn_, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    return version;
+}
+
+// The data version now: a short read transaction brings it up to date.
+std::uint32_t Database::currentVersion()
 {
     sqlite3_stmt *stmt = nullptr;
-    std::uint64_t version = 0;
     if (cached("PRAGMA data_version", &stmt) == Ok) {
-        if (sqlite3_step(stmt) == SQLITE_ROW)
-            version = std::uint64_t(sqlite3_column_int64(stmt, 0));
+        sqlite3_step(stmt);
         sqlite3_reset(stmt);
     }
-    return (version << 32) ^ std::uint64_t(sqlite3_total_changes64(conn_));
+    return seenVersion();
 }
 
 // A reader connection with a read transaction begun (its snapshot starts at its first read).
@@ -107,7 +132,7 @@ Status Database::takeReader(Reader **reader)
         readers_.push_back(std::move(fresh));
     }
     Reader *r = idle_.back();
-    int rc = sqlite3_exec(r->conn, "BEGIN", nullptr, nullptr, nullptr);
+    int rc = runOnReader(r, "BEGIN");
     if (rc != SQLITE_OK)
         return failSqlite(r->conn, rc, DatabaseFault);
     idle_.pop_back();
@@ -120,7 +145,7 @@ void Database::returnReader(Reader *reader)
 {
     for (auto &entry : reader->statements)
         sqlite3_reset(entry.second);
-    sqlite3_exec(reader->conn, "COMMIT", nullptr, nullptr, nullptr);
+    runOnReader(reader, "COMMIT");
     if (int(idle_.size()) < idleReaderLimit) {
         idle_.push_back(reader);
         return;
@@ -148,6 +173,26 @@ Status Database::transaction(const char *sql)
 {
     int rc = sqlite3_exec(conn_, sql, nullptr, nullptr, nullptr);
     return rc == SQLITE_OK ? Ok : failSqlite(conn_, rc, DatabaseFault);
+}
+
+} // namespace engine::detail
+
+namespace engine::detail {
+
+// The table descriptions read so far; emptied whenever the database's schema changed.
+SchemaCache &Database::schemas()
+{
+    sqlite3_stmt *stmt = nullptr;
+    std::int64_t version = -2;
+    if (cached("PRAGMA schema_version", &stmt) == Ok) {
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            version = sqlite3_column_int64(stmt, 0);
+        sqlite3_reset(stmt);
+    }
+    if (version != schemaVersion_)
+        schemas_.clear();
+    schemaVersion_ = version;
+    return schemas_;
 }
 
 } // namespace engine::detail

@@ -11,6 +11,9 @@ struct sqlite3_stmt;
 
 namespace engine::detail {
 
+struct TableSchema;
+using SchemaCache = std::map<String, std::shared_ptr<const TableSchema>>;
+
 // A reader connection holding a read transaction (a snapshot) while a query cursor uses it.
 struct Reader {
     sqlite3 *conn = nullptr;
@@ -24,11 +27,14 @@ public:
     const AliasInfo &alias() const { return alias_; }
     sqlite3 *connection() const { return conn_; }
     Status cached(const String &sql, sqlite3_stmt **stmt);
-    std::uint64_t changeStamp();
+    std::int64_t ownChanges() const;
+    std::uint32_t seenVersion() const;
+    std::uint32_t currentVersion();
     Status takeReader(Reader **reader);
     void returnReader(Reader *reader);
     void setBusyTimeout(int milliseconds);
     Status transaction(const char *sql);
+    SchemaCache &schemas();
 
 private:
     Database(AliasInfo alias, sqlite3 *conn, int busyTimeout);
@@ -38,6 +44,8 @@ private:
     std::map<String, sqlite3_stmt *> statements_;
     std::vector<std::unique_ptr<Reader>> readers_;
     std::vector<Reader *> idle_;
+    SchemaCache schemas_;
+    std::int64_t schemaVersion_ = -1;
 };
 
 } // namespace engine::detail

@@ -50,7 +50,8 @@ String translateMarkers(const String &sql, std::vector<String> *names)
             while (end < sql.size() && isNameChar((unsigned char)sql[end]))
                 ++end;
             names->push_back(sql.substr(i + 1, end - i - 1));
-            out += "?" + IntToStr(std::int64_t(names->size()));
+            out += '?';
+            out += IntToStr(std::int64_t(names->size()));
             i = end;
             continue;
         }

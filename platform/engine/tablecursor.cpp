@@ -12,7 +12,12 @@
 namespace engine::detail {
 namespace {
 
-constexpr std::int64_t batchRows = 32;     // rows read ahead per seek
+// Rows read per seek: a screenful right after positioning, doubling while the reads go on
+// in one direction; an exact-key seek, which may be all that is wanted, reads fewer.
+constexpr std::int64_t firstBatch = 24;
+constexpr std::int64_t exactBatch = 8;
+constexpr std::int64_t largestBatch = 256;
+constexpr std::int32_t steppedSkip = 32;   // longer skips are one seek with OFFSET
 constexpr std::size_t bufferLimit = 512;   // rows kept around the position
 constexpr char bookmarkTag = 'K';
 
@@ -29,6 +34,7 @@ Key beforeNull(const Key &key, bool *cut)
 TableCursor::TableCursor(Database *db, TableSchema schema) : db_(db), schema_(std::move(schema))
 {
     info_ = schema_.info;
+    batch_ = firstBatch;
 }
 
 // Runs a key-ordered select: the conditions, then the range, LIMIT limit OFFSET offset.
@@ -52,6 +58,8 @@ Status TableCursor::select(std::vector<KeyCondition> conditions, bool descending
     rows->clear();
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         Row row;
+        row.key.reserve(keys);
+        row.record.values.reserve(fields);
         for (std::size_t i = 0; i < keys; ++i)
             row.key.push_back(columnValue(stmt, int(i)));
         for (std::size_t i = 0; i < fields; ++i)
@@ -112,19 +120,42 @@ std::vector<KeyCondition> TableCursor::fromPosition(bool forward) const
     return {{anchor_, pos_ == Pos::Before ? ">=" : ">"}};
 }
 
-// Drops the read-ahead rows when anything changed the database since they were read.
-void TableCursor::refresh()
+// Drops the read-ahead rows when this connection changed the database since they were read,
+// and, after a jump or before a re-read, when another connection did. Plain steps trust them.
+void TableCursor::checkBuffer()
 {
-    std::uint64_t stamp = db_->changeStamp();
-    if (stamp != stamp_)
+    if (buffer_.empty())
+        return;
+    if (db_->ownChanges() != filledChanges_ || (verify_ && db_->currentVersion() != filledVersion_))
         buffer_.clear();
-    stamp_ = stamp;
+    verify_ = false;
 }
 
+// Notes what the buffer's rows were read against.
+void TableCursor::filled()
+{
+    filledChanges_ = db_->ownChanges();
+    filledVersion_ = db_->seenVersion();
+    verify_ = false;
+}
+
+// Puts the cursor at a position; a jump starts the read-ahead small again.
 void TableCursor::stand(Pos pos, Key anchor)
 {
     pos_ = pos;
     anchor_ = std::move(anchor);
+    batch_ = firstBatch;
+    verify_ = true;
+}
+
+// Makes rows read forward from a new position the buffer.
+void TableCursor::bufferRows(std::vector<Row> rows, bool first, std::int64_t limit)
+{
+    bufferFirst_ = first;
+    bufferLast_ = std::int64_t(rows.size()) < limit;
+    buffer_.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    batch_ = firstBatch * 2;
+    filled();
 }
 
 // Index in the buffer of the record after the position; -1 none; -2 not known from the buffer.
@@ -163,7 +194,7 @@ int TableCursor::findBackward() const
 }
 
 // Adds rows read forward from the position; returns the index of the first of them.
-int TableCursor::mergeForward(std::vector<Row> rows)
+int TableCursor::mergeForward(std::vector<Row> rows, std::int64_t limit)
 {
     bool adjacent = !buffer_.empty() && pos_ != Pos::Begin && pos_ != Pos::Before &&
                     compareKeys(anchor_, buffer_.back().key) == 0;
@@ -172,7 +203,7 @@ int TableCursor::mergeForward(std::vector<Row> rows)
         bufferFirst_ = pos_ == Pos::Begin;
     }
     int first = int(buffer_.size());
-    bufferLast_ = std::int64_t(rows.size()) < batchRows;
+    bufferLast_ = std::int64_t(rows.size()) < limit;
     for (Row &r : rows)
         buffer_.push_back(std::move(r));
     while (buffer_.size() > bufferLimit) {
@@ -180,18 +211,19 @@ int TableCursor::mergeForward(std::vector<Row> rows)
         bufferFirst_ = false;
         --first;
     }
+    filled();
     return first;
 }
 
 // Adds rows read backward (nearest first); returns the index of the nearest.
-int TableCursor::mergeBackward(std::vector<Row> rows)
+int TableCursor::mergeBackward(std::vector<Row> rows, std::int64_t limit)
 {
     bool adjacent = !buffer_.empty() && pos_ != Pos::End && compareKeys(anchor_, buffer_.front().key) == 0;
     if (!adjacent) {
         buffer_.clear();
         bufferLast_ = pos_ == Pos::End;
     }
-    bufferFirst_ = std::int64_t(rows.size()) < batchRows;
+    bufferFirst_ = std::int64_t(rows.size()) < limit;
     const int nearest = int(rows.size()) - 1;
     for (Row &r : rows)
         buffer_.push_front(std::move(r));
@@ -199,6 +231,7 @@ int TableCursor::mergeBackward(std::vector<Row> rows)
         buffer_.pop_back();
         bufferLast_ = false;
     }
+    filled();
     return nearest;
 }
 
@@ -207,19 +240,23 @@ Status TableCursor::step(bool forward, Record *record)
 {
     if (pos_ == (forward ? Pos::End : Pos::Begin))
         return fail(forward ? AtEnd : AtBeginning);
+    checkBuffer();
     int i = forward ? findForward() : findBackward();
     if (i == -2) {
         std::vector<Row> rows;
-        if (Status s = select(fromPosition(forward), !forward, batchRows, 0, &rows))
+        const std::int64_t limit = batch_;
+        if (Status s = select(fromPosition(forward), !forward, limit, 0, &rows))
             return s;
-        i = rows.empty() ? -1 : (forward ? mergeForward(std::move(rows)) : mergeBackward(std::move(rows)));
+        batch_ = std::min(batch_ * 2, largestBatch);
+        i = rows.empty() ? -1 : (forward ? mergeForward(std::move(rows), limit) : mergeBackward(std::move(rows), limit));
     }
     if (i == -1) {
         stand(forward ? Pos::End : Pos::Begin, {});
         return fail(forward ? AtEnd : AtBeginning);
     }
     const Row &row = buffer_[std::size_t(i)];
-    stand(Pos::On, row.key);
+    pos_ = Pos::On;  // a step, not a jump: the read-ahead keeps growing
+    anchor_ = row.key;
     *record = row.record;
     return Ok;
 }
@@ -238,17 +275,16 @@ Status TableCursor::setToEnd()
 
 Status TableCursor::next(Record *record)
 {
-    refresh();
     return step(true, record);
 }
 
 Status TableCursor::prior(Record *record)
 {
-    refresh();
     return step(false, record);
 }
 
-// Reads the current record from the table itself, not from the read-ahead rows.
+// Reads the current record as the table holds it now: from the read-ahead rows when nothing
+// changed the database since they were read, else from the table.
 Status TableCursor::current(Record *record)
 {
     switch (pos_) {
@@ -256,6 +292,14 @@ Status TableCursor::current(Record *record)
     case Pos::End: return fail(AtEnd);
     case Pos::On: break;
     default: return fail(RecordNotFound);
+    }
+    verify_ = true;
+    checkBuffer();
+    auto held = std::partition_point(buffer_.begin(), buffer_.end(),
+                                     [&](const Row &r) { return compareKeys(r.key, anchor_) < 0; });
+    if (held != buffer_.end() && compareKeys(held->key, anchor_) == 0) {
+        *record = held->record;
+        return Ok;
     }
     std::vector<Row> rows;
     if (Status s = select({{anchor_, "="}}, false, 1, 0, &rows))
@@ -295,13 +339,12 @@ Status TableCursor::jump(bool forward, std::int32_t n, std::int32_t *moved, Reco
 Status TableCursor::skip(std::int32_t n, std::int32_t *moved, Record *record)
 {
     *moved = 0;
-    refresh();
     if (n == 0)
         return current(record);
     const bool forward = n > 0;
     if (pos_ == (forward ? Pos::End : Pos::Begin))
         return fail(forward ? AtEnd : AtBeginning);
-    if (std::llabs(std::int64_t(n)) > batchRows)
+    if (std::llabs(std::int64_t(n)) > steppedSkip)
         return jump(forward, n, moved, record);
     const Pos startPos = pos_;
     const Key startAnchor = anchor_;
@@ -339,34 +382,40 @@ Status TableCursor::setToKey(SearchMode mode, const std::vector<Value> &key)
         return s;
     if (key.empty())
         return fail(InvalidParameter, {"No key values"});
-    refresh();
     bool cut = false;
     Key usable = beforeNull(key, &cut);
-    std::vector<Row> rows;
-    if (mode == SearchMode::Equal) {
-        if (cut)
-            return fail(RecordNotFound);
-        if (Status s = select({{key, "="}}, false, 1, 0, &rows))
-            return s;
-        if (rows.empty())
-            return fail(RecordNotFound);
-        stand(Pos::Before, rows[0].key);
-        return Ok;
-    }
+    if (mode == SearchMode::Equal && cut)
+        return fail(RecordNotFound);
     std::vector<KeyCondition> from;
     if (!usable.empty())
         from.push_back({usable, ">="});
-    if (Status s = select(from, false, batchRows, 0, &rows))
+    std::vector<Row> rows;
+    const std::int64_t limit = mode == SearchMode::Equal ? exactBatch : firstBatch;
+    if (Status s = select(from, false, limit, 0, &rows))
         return s;
+    if (mode == SearchMode::Equal) {
+        auto matches = [&](const Row &row) {
+            return std::equal(key.begin(), key.end(), row.key.begin(),
+                              [](const Value &a, const Value &b) { return compareValues(a, b) == 0; });
+        };
+        if (rows.empty() || !matches(rows[0])) {
+            // A value of another class (a text for a number) may still match by the column's
+            // affinity; only SQL's own comparison can tell.
+            std::vector<Row> equal;
+            if (Status s = select({{key, "="}}, false, 1, 0, &equal))
+                return s;
+            if (equal.empty())
+                return fail(RecordNotFound);
+            stand(Pos::Before, equal[0].key);
+            return Ok;
+        }
+    }
     if (rows.empty()) {
         stand(Pos::End, {});
         return Ok;
     }
     stand(Pos::Before, rows[0].key);
-    buffer_.clear();
-    bufferFirst_ = from.empty();
-    bufferLast_ = std::int64_t(rows.size()) < batchRows;
-    buffer_.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    bufferRows(std::move(rows), from.empty(), limit);
     return Ok;
 }
 
@@ -386,6 +435,7 @@ Status TableCursor::resetRange()
     low_.clear();
     high_.clear();
     buffer_.clear();
+    stand(pos_, anchor_);
     return Ok;
 }
 
@@ -402,17 +452,13 @@ Status TableCursor::setToBookmark(const Bookmark &bookmark)
     Key key;
     if (!decodeBookmark(bookmark, bookmarkTag, schema_.keyColumns.size(), &key))
         return fail(InvalidBookmark);
-    refresh();
     std::vector<Row> rows;
-    if (Status s = select({{key, ">="}}, false, batchRows, 0, &rows))
+    if (Status s = select({{key, ">="}}, false, exactBatch, 0, &rows))
         return s;
     if (rows.empty() || compareKeys(rows[0].key, key) != 0)
         return fail(RecordNotFound, {Format("Table: %s", {schema_.table})});
     stand(Pos::On, key);
-    buffer_.clear();
-    bufferFirst_ = false;
-    bufferLast_ = std::int64_t(rows.size()) < batchRows;
-    buffer_.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    bufferRows(std::move(rows), false, exactBatch);
     return Ok;
 }
 
@@ -439,10 +485,16 @@ Status TableCursor::count(std::int32_t *count)
 // Opens a cursor on the table at its beginning.
 Status openTableCursor(Database *db, const String &tableName, CursorHandle *handle)
 {
-    TableSchema schema;
-    if (Status s = readSchema(db, tableName, &schema))
-        return s;
-    *handle = addCursor(std::make_unique<TableCursor>(db, std::move(schema)));
+    SchemaCache &cache = db->schemas();
+    const String name = AnsiUpperCase(tableName);
+    auto known = cache.find(name);
+    if (known == cache.end()) {
+        auto schema = std::make_shared<TableSchema>();
+        if (Status s = readSchema(db, tableName, schema.get()))
+            return s;
+        known = cache.emplace(name, std::move(schema)).first;
+    }
+    *handle = addCursor(std::make_unique<TableCursor>(db, *known->second));
     return Ok;
 }
 

@@ -8,8 +8,10 @@
 namespace engine::detail {
 
 // Every move is an index seek from the key of the current record ("WHERE key > ? ORDER BY key
-// LIMIT n"); rows are read ahead in batches into a buffer of neighbouring rows, which is
-// dropped whenever the database changed. The position is an anchor key: on a record, just
+// LIMIT n"); rows are read ahead in batches into a buffer of neighbouring rows. The buffer is
+// dropped when this process changed the database, and when another program did so before a
+// jump (begin, end, seek, skip, bookmark) or a re-read; steps between may return rows read
+// ahead before such a change, as a reader's own record window would. The position is an anchor key: on a record, just
 // before one (after a seek), or in the gap a deleted record left.
 class TableCursor : public Cursor {
 public:
@@ -42,11 +44,13 @@ private:
     Status countRows(std::vector<KeyCondition> conditions, std::int64_t limit, std::int64_t *rows);
     std::vector<KeyCondition> rangeConditions() const;
     std::vector<KeyCondition> fromPosition(bool forward) const;
-    void refresh();
+    void checkBuffer();
+    void filled();
     int findForward() const;
     int findBackward() const;
-    int mergeForward(std::vector<Row> rows);
-    int mergeBackward(std::vector<Row> rows);
+    int mergeForward(std::vector<Row> rows, std::int64_t limit);
+    int mergeBackward(std::vector<Row> rows, std::int64_t limit);
+    void bufferRows(std::vector<Row> rows, bool first, std::int64_t limit);
     Status step(bool forward, Record *record);
     Status jump(bool forward, std::int32_t n, std::int32_t *moved, Record *record);
     Status requireIndex(std::size_t keyValues) const;
@@ -61,7 +65,10 @@ private:
     std::deque<Row> buffer_;
     bool bufferFirst_ = false;  // no row of the range before buffer_.front()
     bool bufferLast_ = false;   // no row of the range after buffer_.back()
-    std::uint64_t stamp_ = 0;
+    std::int64_t filledChanges_ = 0;   // this connection's change count when the rows were read
+    std::uint32_t filledVersion_ = 0;  // the database's data version then
+    bool verify_ = true;               // check other connections' changes before trusting them
+    std::int64_t batch_ = 0;  // rows the next read-ahead asks for
 };
 
 } // namespace engine::detail

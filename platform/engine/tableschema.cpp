@@ -28,8 +28,12 @@ String withoutExtension(const String &name)
 String joined(const std::vector<String> &parts, const char *separator, const char *suffix = "")
 {
     String out;
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        out += (i ? separator : "") + parts[i] + suffix;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i)
+            out += separator;
+        out += parts[i];
+        out += suffix;
+    }
     return out;
 }
 
@@ -57,8 +61,10 @@ String keyCondition(const TableSchema &schema, std::size_t length, const char *o
     std::vector<String> cols(schema.keyColumns.begin(), schema.keyColumns.begin() + long(length));
     std::vector<String> marks(length, "?");
     if (length == 1)
-        return cols[0] + " " + op + " ?";
-    return "(" + joined(cols, ", ") + ") " + op + " (" + joined(marks, ", ") + ")";
+        return cols[0].append(" ").append(op).append(" ?");
+    String out = "(";
+    out.append(joined(cols, ", ")).append(") ").append(op).append(" (").append(joined(marks, ", ")).append(")");
+    return out;
 }
 
 // SELECT of key columns then fields, in key order, with "LIMIT ?" and optionally "OFFSET ?".

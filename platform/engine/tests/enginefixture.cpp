@@ -77,3 +77,14 @@ std::vector<std::int64_t> readBackward(engine::CursorHandle cursor, int field)
         keys.push_back(r.values[std::size_t(field)].asInteger());
     return keys;
 }
+
+void engine::PrintTo(const Value &value, std::ostream *out)
+{
+    switch (value.kind()) {
+    case Value::Kind::Null: *out << "null"; break;
+    case Value::Kind::Integer: *out << value.asInteger(); break;
+    case Value::Kind::Float: *out << value.asFloat(); break;
+    case Value::Kind::Text: *out << '\'' << value.bytes() << '\''; break;
+    case Value::Kind::Blob: *out << "blob(" << value.bytes().size() << ")"; break;
+    }
+}

@@ -6,6 +6,11 @@
 
 struct sqlite3;
 
+namespace engine {
+// Shows a value in test failures.
+void PrintTo(const Value &value, std::ostream *out);
+}
+
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -311,12 +311,30 @@ TEST_F(TableCursorTest, LiveCursorShowsChangesOfOtherConnections)
     Record r;
     ASSERT_EQ(getNextRecord(c, &r), Ok);  // reads ahead a batch
     rawSql("UPDATE CUSTOMER SET Company = 'Renamed' WHERE CustNo = 20; DELETE FROM CUSTOMER WHERE CustNo = 30");
+    // A re-read goes to the table, and the rows read ahead before the change are dropped.
+    ASSERT_EQ(getRecord(c, &r), Ok);
+    EXPECT_EQ(r.values[0], Value::integer(10));
     ASSERT_EQ(getNextRecord(c, &r), Ok);
     EXPECT_EQ(r.values[1], Value::text("Renamed"));
     ASSERT_EQ(getNextRecord(c, &r), Ok);
     EXPECT_EQ(r.values[0], Value::integer(40));
-    rawSql("DELETE FROM CUSTOMER WHERE CustNo = 40");
+    rawSql("DELETE FROM CUSTOMER WHERE CustNo = 40; UPDATE CUSTOMER SET Company = 'Later' WHERE CustNo = 50");
     EXPECT_EQ(getRecord(c, &r), RecordDeleted);
     ASSERT_EQ(getNextRecord(c, &r), Ok);
     EXPECT_EQ(r.values[0], Value::integer(50));
+    EXPECT_EQ(r.values[1], Value::text("Later"));
+
+    // A jump also looks afresh.
+    rawSql("UPDATE CUSTOMER SET Company = 'Jumped' WHERE CustNo = 60");
+    std::int32_t moved = 0;
+    setToBegin(c);
+    ASSERT_EQ(skipRecords(c, 4, &moved, &r), Ok);  // 10, 20, 50, 60
+    EXPECT_EQ(r.values[1], Value::text("Jumped"));
+
+    // Changes through this engine's own statements show at once.
+    StatementHandle st = 0;
+    ASSERT_EQ(prepareStatement(db_, "UPDATE CUSTOMER SET Company = 'Own' WHERE CustNo = 70", &st), Ok);
+    ASSERT_EQ(execute(st, nullptr), Ok);
+    ASSERT_EQ(getNextRecord(c, &r), Ok);
+    EXPECT_EQ(r.values[1], Value::text("Own"));
 }
