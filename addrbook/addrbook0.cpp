@@ -43,9 +43,9 @@ TForm1::TForm1(TComponent *owner) : TForm(owner)
     ReadForm("TFORM1", bindings);
 }
 
-// Insert Record: adds a row of the eight edit texts, re-reads the grid, and empties the edits
-// whether or not that worked (the texts of a failed insert are gone, as users of this form
-// expect); a failure then goes on to the exception report.
+// Insert Record: adds a row of the eight edit texts and re-reads the grid; the clean-up gives
+// the cursor back and empties the edits whether or not that worked, and a failure then goes
+// on to the exception report.
 void TForm1::InsRecordClick(TObject *)
 {
     Screen->setCursor(crHourGlass);

@@ -363,6 +363,11 @@ TEST_F(AddrbookTest, TypedFirstNameOf256CharactersReachesTheTableAs255)
     click(Form1->InsRecord);
     EXPECT_EQ(rows("SELECT FIRST_NAME FROM ADDRESS"), (std::vector<Row>{{String(255, 'n')}}));
     EXPECT_EQ(Form1->GridQuery->fields(0)->asString(), String(255, 'n'));
+
+    // The question is cut after its 255th character; the delete still uses the whole names.
+    auto box = click(Form1->DelRecord, "&OK");
+    EXPECT_EQ(box->text, "Delete \"" + String(247, 'n'));
+    EXPECT_TRUE(rows().empty());
 }
 
 // Quotes, semicolons, markers and SQL words in the edits are values, never statement text.
