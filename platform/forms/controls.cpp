@@ -222,8 +222,10 @@ void TControl::fontChanged()
     widget_->setFont(font_->toQFont());
     QPalette p = widget_->palette();
     QColor c = ColorToQColor(font_->color());
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(role, c);
+    // The disabled group keeps the style's greyed text, so a disabled control looks disabled.
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            p.setColor(group, role, c);
     widget_->setPalette(p);
 }
 

@@ -9,7 +9,8 @@
 #include "gridtesting.h"
 #include "runprogram.h"
 
-#include <QLineEdit>
+#include <QPalette>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -66,6 +67,10 @@ TEST_F(StepperTest, StartsAtTheBeginningWithNoBookmark)
         EXPECT_EQ(form->Label2->alignment(), taCenter);
         EXPECT_EQ(label(), beginning);
         EXPECT_EQ(bookmarkButtons(), noBookmark);
+        // A disabled button shows greyed text, not the form font's colour.
+        QPalette shades = form->GotoButton->widget()->palette();
+        EXPECT_NE(shades.color(QPalette::Disabled, QPalette::ButtonText),
+                  shades.color(QPalette::Active, QPalette::ButtonText));
         EXPECT_EQ(form->Edit1->text(), "0");
         EXPECT_EQ(current(), records ? "A1" : "");
         delete form;
