@@ -216,6 +216,7 @@ void TDataSet::seekBuffer(int row)
     cursorOn_ = row;
 }
 
+// Puts the engine cursor on the current record; false when there is none.
 bool TDataSet::positionCursor()
 {
     if (buffers_.empty() || state_ == dsInsert)
@@ -735,6 +736,8 @@ void TDataSet::moveField(TField *field, int index)
     DataEvent(deLayoutChange);
 }
 
+// The set-key state for a subclass' key buffer, entered without notifications: fields read and
+// write the key buffer while it lasts. leaveKeyState restores the state before it.
 void TDataSet::enterKeyState(std::vector<engine::Value> *keyBuffer)
 {
     savedState_ = state_;

@@ -57,10 +57,8 @@ public:
     bool controlsDisabled() const { return disableCount_ > 0; }
 
 protected:
-    // Opens this dataset's engine cursor (raising on failure); the dataset takes it over.
-    virtual engine::CursorHandle OpenCursor() = 0;
-    // Told after the cursor was closed, for subclass state tied to it.
-    virtual void CursorClosed() {}
+    virtual engine::CursorHandle OpenCursor() = 0; // raises on failure; the dataset owns the cursor
+    virtual void CursorClosed() {} // for subclass state tied to the cursor
     void Loaded() override;
     void DataEvent(TDataEvent event, std::intptr_t info = 0);
     void CheckActive() const;
@@ -69,21 +67,13 @@ protected:
     const engine::CursorInfo &cursorInfo() const { return info_; }
     TField *fieldByNumber(int fieldNo) const;
 
-    // Set-key state for a subclass' key buffer: fields read and write keyBuffer while it lasts.
-    // The state is entered without notifications; leaveKeyState restores the previous one.
     void enterKeyState(std::vector<engine::Value> *keyBuffer);
     void leaveKeyState();
-    // Post in the set-key state: the key as entered is kept.
-    virtual void PostKey() { leaveKeyState(); }
-    // The cursor stands on a freshly read record: fill the window around it and make it current
-    // (centre: near the middle of the window; else at the current row's place).
+    virtual void PostKey() { leaveKeyState(); } // Post in the set-key state
     void resyncAround(const engine::Record &record, bool centre);
-    // Refills the window from the cursor's beginning (BOF set; EOF when empty), no notification.
     void readFirst();
-    // Puts the engine cursor on the current record; false when there is none.
     bool positionCursor();
-    // The engine cursor was moved by a subclass: the next read seeks first.
-    void cursorMoved() { cursorOn_ = -1; }
+    void cursorMoved() { cursorOn_ = -1; } // a subclass moved the engine cursor
     void clearBuffers();
     void setFlags(bool bof, bool eof) { bof_ = bof; eof_ = eof; }
 
