@@ -7,6 +7,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 
+// gridKey is offered every key first and answers true when the grid took it; focusLeft is told
+// the widget that took the focus from the editor, except on changes of the active window.
 CellEditor::CellEditor(QWidget *viewport, std::function<bool(QKeyEvent *)> gridKey,
                        std::function<void(QWidget *)> focusLeft)
     : QLineEdit(viewport), gridKey_(std::move(gridKey)), focusLeft_(std::move(focusLeft))
@@ -15,6 +17,7 @@ CellEditor::CellEditor(QWidget *viewport, std::function<bool(QKeyEvent *)> gridK
     hide();
 }
 
+// Shows text for field over rect and takes the focus, all text selected.
 void CellEditor::open(TField *field, const QString &text, const QRect &rect)
 {
     field_ = field;
@@ -31,12 +34,15 @@ void CellEditor::close()
     hide();
 }
 
+// Shows the field's text afresh unless the user has changed it.
 void CellEditor::reload(const QString &text)
 {
     if (isOpen() && !isModified())
         setText(text);
 }
 
+// Writes changed text into the field through its text conversion, which may raise: the text
+// and its changed state then stay. Unchanged text writes nothing.
 void CellEditor::commit()
 {
     if (!isOpen() || !isModified())

@@ -78,6 +78,7 @@ void TDBGrid::setOptions(TDBGridOptions options)
     view_->setOptions(options);
 }
 
+// A read-only grid moves the dataset but edits, inserts and deletes nothing.
 bool TDBGrid::readOnly() const
 {
     return view_->readOnly();
@@ -88,6 +89,7 @@ void TDBGrid::setReadOnly(bool readOnly)
     view_->setReadOnly(readOnly);
 }
 
+// The current column: its field's place among the columns.
 int TDBGrid::selectedIndex() const
 {
     return view_->selectedIndex();
@@ -103,6 +105,7 @@ TField *TDBGrid::selectedField() const
     return view_->selectedField();
 }
 
+// True while the in-place editor is shown.
 bool TDBGrid::editorMode() const
 {
     return view_->editorMode();
@@ -113,6 +116,7 @@ void TDBGrid::setEditorMode(bool on)
     view_->setEditorMode(on);
 }
 
+// The rows that fit, which is the number of records the grid keeps.
 int TDBGrid::visibleRowCount() const
 {
     return view_->visibleRowCount();

@@ -42,17 +42,13 @@ public:
     void setOptions(TDBGridOptions options);
     bool hasOption(TDBGridOption option) const { return options() & (1u << option); }
     TFont *titleFont() const { return titleFont_.get(); }
-    // A read-only grid moves the dataset but edits, inserts and deletes nothing.
     bool readOnly() const;
     void setReadOnly(bool readOnly);
-    // The current column (the field's place among the columns) and its field.
     int selectedIndex() const;
     void setSelectedIndex(int index);
     TField *selectedField() const;
-    // True while the in-place editor is shown.
     bool editorMode() const;
     void setEditorMode(bool on);
-    // The rows that fit, which is the number of records the grid keeps.
     int visibleRowCount() const;
 
     QTableView *tableView() const;

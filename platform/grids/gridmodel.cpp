@@ -22,8 +22,9 @@ bool isNumeric(const TField *field)
 
 GridModel::GridModel(const TDataLink &link) : link_(link) {}
 
-// The model changes only here and in syncRows, each change inside its begin/end notification,
-// so the view never sees a row or column count that differs from what it was told.
+// Takes the dataset's fields and the window's rows afresh (a model reset). The counts change
+// only here and in syncRows, each inside its begin/end notification, so the view never sees a
+// row or column count that differs from what it was told.
 void GridModel::resetLayout()
 {
     beginResetModel();
@@ -35,6 +36,7 @@ void GridModel::resetLayout()
     endResetModel();
 }
 
+// Takes the window's row count and reports every row as changed.
 void GridModel::syncRows()
 {
     int rows = fields_.empty() ? 0 : link_.recordCount();
@@ -52,6 +54,7 @@ void GridModel::syncRows()
     emit headerDataChanged(Qt::Vertical, 0, std::max(0, rows_ - 1));
 }
 
+// Reports the cells of one row, or of one field in it, as changed.
 void GridModel::rowChanged(int row, const TField *field)
 {
     if (row < 0 || row >= rows_ || fields_.empty())

@@ -11,11 +11,8 @@ class GridModel : public QAbstractTableModel {
 public:
     explicit GridModel(const TDataLink &link);
 
-    // Takes the dataset's fields and the window's rows afresh (a model reset).
     void resetLayout();
-    // Takes the window's row count and reports every row as changed.
     void syncRows();
-    // Reports the cells of one row, or of one field in it, as changed.
     void rowChanged(int row, const TField *field = nullptr);
     TField *field(int column) const;
     int columnOf(const TField *field) const;

@@ -33,6 +33,7 @@ bool isTypingKey(const QKeyEvent *e)
 
 } // namespace
 
+// Places itself and its position bar in container, which gets their layout.
 GridView::GridView(QWidget *container)
     : QTableView(container), link_(*this), model_(new GridModel(link_)),
       titles_(new TitleHeader(this, [this] { takeColumnChanges(); })),

@@ -16,7 +16,6 @@ class TDataSet;
 // by themselves: every move goes through the dataset, whose notifications redraw the view.
 class GridView : public QTableView, private GridLinkClient {
 public:
-    // Places itself and its position bar in container, which gets their layout.
     explicit GridView(QWidget *container);
     ~GridView() override;
 

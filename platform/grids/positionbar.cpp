@@ -28,6 +28,7 @@ PositionBar::PositionBar(QWidget *parent, std::function<TDataSet *()> dataSet, s
     showPosition();
 }
 
+// Shows the zone of the dataset's position; disabled while there is no record.
 void PositionBar::showPosition()
 {
     TDataSet *ds = dataSet_();

@@ -10,7 +10,6 @@ class TDataSet;
 class PositionBar : public QScrollBar {
 public:
     PositionBar(QWidget *parent, std::function<TDataSet *()> dataSet, std::function<int()> pageRows);
-    // Shows the zone of the dataset's position.
     void showPosition();
 
 private:

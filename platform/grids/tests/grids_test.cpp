@@ -429,6 +429,37 @@ TEST_F(GridTest, ReadOnlyResultMovesButChangesNothing)
     EXPECT_EQ(storedNames(), (std::vector<String>{"Ann", "Bob", "Cid"}));
 }
 
+TEST_F(GridTest, DetailGridShowsTheFieldsOfEachRerun)
+{
+    rawSql("CREATE TABLE CUSTOMER (CUSTNO INTEGER PRIMARY KEY, NAME VARCHAR(20));"
+           "INSERT INTO CUSTOMER VALUES (1, 'One'), (2, 'Two');"
+           "CREATE TABLE ORDERS (ORDERNO INTEGER PRIMARY KEY, CUSTNO INTEGER, ITEM VARCHAR(10));"
+           "INSERT INTO ORDERS VALUES (10, 1, 'nut'), (11, 1, 'bolt'), (20, 2, 'gear');");
+    showQuery("SELECT * FROM CUSTOMER");
+    auto *orders = new TQuery(form);
+    orders->setDatabaseName("TEST");
+    orders->setSql({"SELECT * FROM ORDERS WHERE CUSTNO = :CUSTNO"});
+    orders->setDataSource(source);
+    orders->Open();
+    auto *ordersSource = new TDataSource(form);
+    ordersSource->setDataSet(orders);
+    auto *ordersGrid = new TDBGrid(form);
+    ordersGrid->setParent(form);
+    ordersGrid->setBounds(0, 200, 400, 100);
+    ordersGrid->setDataSource(ordersSource);
+    QTableView *detail = ordersGrid->tableView();
+    ASSERT_EQ(detail->model()->rowCount(), 2);
+    EXPECT_EQ(detail->model()->index(1, 2).data().toString(), "bolt");
+
+    int width = detail->columnWidth(2);
+    orders->FieldByName("ITEM")->setDisplayWidth(30);
+    EXPECT_GT(detail->columnWidth(2), width);
+    key(Qt::Key_Down); // the next customer: the orders run again with fields made afresh
+    ASSERT_EQ(detail->model()->rowCount(), 1);
+    EXPECT_EQ(detail->model()->index(0, 2).data().toString(), "gear");
+    EXPECT_EQ(detail->columnWidth(2), width);
+}
+
 TEST_F(GridTest, FormFileSetsTheGridsProperties)
 {
     rawSql(peopleTable);
