@@ -67,7 +67,7 @@ Status TableCursor::finishEdit(Status status)
 {
     if (status == Ok)
         return db_->transaction("COMMIT");
-    const std::vector<EDBEngineError::Entry> errors = lastErrors();
+    // The rollback cannot fail after a failed statement; the error stack stays the edit's.
     sqlite3_exec(db_->connection(), "ROLLBACK", nullptr, nullptr, nullptr);
     return status;
 }
