@@ -5,7 +5,7 @@
 
 // Does nothing for 0; raises EDBEngineError for any other status, with the engine's error
 // entries when they belong to that status. Program code may call it (with the status of
-// engine::getRecordCount(dataSet->handle(), &count), for instance).
+// EngineRecordCount(dataSet->handle(), &count), for instance).
 void Check(engine::Status status);
 
 // Raises EDatabaseError with message.

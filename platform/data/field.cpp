@@ -175,7 +175,7 @@ void TField::conversionError(const String &format, const String &text) const
     DatabaseError(Format(format, {text, displayName()}));
 }
 
-// Up to 15 significant digits, no trailing zeros ("1221", "0.125", "1E+20").
+// Up to 15 significant digits, no trailing zeros ("1221", "0.125", "1e+20").
 String FloatText(double value)
 {
     char buf[64];

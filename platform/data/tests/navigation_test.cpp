@@ -2,6 +2,7 @@
 #include "datalink.h"
 #include "datasource.h"
 #include "dbcheck.h"
+#include "enginebinding.h"
 #include "table.h"
 
 #include <sstream>
@@ -274,17 +275,21 @@ TEST_F(NavigationTest, RecordCountThroughTheHandle)
 {
     open(0, 1);
     std::int32_t count = -1;
-    Check(engine::getRecordCount(table->handle(), &count));
+    Check(EngineRecordCount(table->handle(), &count));
     EXPECT_EQ(count, 0);
     table->Close();
     rawSql("INSERT INTO NUMBERS VALUES (7, 'x'), (8, 'y');");
     table->Open();
-    Check(engine::getRecordCount(table->handle(), &count));
+    Check(EngineRecordCount(table->handle(), &count));
     EXPECT_EQ(count, 2);
     engine::failNext(engine::FaultSite::Count, engine::DatabaseFault);
-    EXPECT_EQ(raised([&] { Check(engine::getRecordCount(table->handle(), &count)); }).rfind("EDBEngineError: ", 0),
-              0u);
+    EXPECT_EQ(raised([&] { Check(EngineRecordCount(table->handle(), &count)); }).rfind("EDBEngineError: ", 0), 0u);
+    setEngineEntryAvailable(RecordCountEntry, false);
+    count = 5;
+    EXPECT_EQ(EngineRecordCount(table->handle(), &count), 0x274F);
+    EXPECT_EQ(count, 5);
     EXPECT_EQ(raised([] { Check(0x274F); }), "EDBEngineError: BDE error $274F");
+    setEngineEntryAvailable(RecordCountEntry, true);
     table->Close();
     EXPECT_EQ(table->handle(), 0u);
 }
