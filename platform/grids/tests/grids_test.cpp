@@ -78,6 +78,14 @@ protected:
         return query;
     }
 
+    // A fresh form and no PEOPLE table, for the next case of a table of cases.
+    void startAgain()
+    {
+        delete form;
+        form = new TForm(nullptr);
+        rawSql("DROP TABLE PEOPLE");
+    }
+
     QTableView *view() const { return grid->tableView(); }
     // The part of the grid a key goes to: the in-place editor while it is open.
     QWidget *keyTarget() const
@@ -297,9 +305,7 @@ TEST_F(GridTest, RefusedPostReportsAndKeepsTheRowInEditWithItsText)
         EXPECT_EQ(data->state(), dsBrowse);
         EXPECT_EQ(cell(0, c.column), c.column == 0 ? "1" : "31");
         EXPECT_EQ(storedNames(), (std::vector<String>{"Ann", "Bob", "Cid"}));
-        delete form;
-        form = new TForm(nullptr);
-        rawSql("DROP TABLE PEOPLE");
+        startAgain();
     }
 }
 
@@ -392,9 +398,7 @@ TEST_F(GridTest, CtrlDeleteAsksAndDeletesOnOk)
         EXPECT_EQ(box->text, "Delete record?");
         EXPECT_EQ(storedNames(), c.left);
         EXPECT_EQ(view()->model()->rowCount(), int(c.left.size()));
-        delete form;
-        form = new TForm(nullptr);
-        rawSql("DROP TABLE PEOPLE");
+        startAgain();
     }
 }
 
