@@ -33,6 +33,12 @@ public:
     Status modify(const Record &old, const std::vector<Value> &values, Bookmark *bookmark) override;
     Status remove(const Record &old) override;
 
+    // Rows read per seek: a screenful right after positioning, doubling while the reads go
+    // on in one direction; an exact-key seek, which may be all that is wanted, reads fewer.
+    static constexpr std::int64_t firstBatch = 24;
+    static constexpr std::int64_t exactBatch = 8;
+    static constexpr char bookmarkTag = 'K';
+
 private:
     enum class Pos { Begin, End, On, Before, Gap };
     struct Row {

@@ -44,7 +44,7 @@ Key concat(Key a, const Key &b)
 // RecordDeleted / RecordChanged otherwise. *key receives the row's key.
 Status TableCursor::checkUnchanged(const Record &old, Key *key)
 {
-    if (!decodeBookmark(old.bookmark, 'K', schema_.keyColumns.size(), key))
+    if (!decodeBookmark(old.bookmark, bookmarkTag, schema_.keyColumns.size(), key))
         return fail(InvalidBookmark);
     std::vector<Row> rows;
     const Key saveLow = low_, saveHigh = high_;
@@ -109,7 +109,7 @@ Status TableCursor::insert(const std::vector<Value> &values, Bookmark *bookmark)
     }
     stand(Pos::On, key);
     if (bookmark)
-        *bookmark = encodeBookmark('K', key);
+        *bookmark = encodeBookmark(bookmarkTag, key);
     return Ok;
 }
 
@@ -140,7 +140,7 @@ Status TableCursor::modify(const Record &old, const std::vector<Value> &values, 
         return done;
     stand(Pos::On, newKey);
     if (bookmark)
-        *bookmark = encodeBookmark('K', newKey);
+        *bookmark = encodeBookmark(bookmarkTag, newKey);
     return Ok;
 }
 

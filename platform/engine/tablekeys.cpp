@@ -1,0 +1,142 @@
+// Key operations of table cursors: seeks, ranges and bookmarks.
+#include "errors.h"
+#include "tablecursor_p.h"
+
+#include <algorithm>
+
+namespace engine::detail {
+namespace {
+
+// A key cut before its first null: a null sorts before every value, keys hold none.
+Key beforeNull(const Key &key, bool *cut)
+{
+    auto null = std::find_if(key.begin(), key.end(), [](const Value &v) { return v.isNull(); });
+    *cut = null != key.end();
+    return Key(key.begin(), null);
+}
+
+} // namespace
+
+// The range in force as conditions; a high bound cut at a null becomes strict.
+std::vector<KeyCondition> TableCursor::rangeConditions() const
+{
+    std::vector<KeyCondition> out;
+    bool cut = false;
+    if (!low_.empty()) {
+        Key low = beforeNull(low_, &cut);
+        if (!low.empty())
+            out.push_back({low, ">="});
+    }
+    if (!high_.empty()) {
+        Key high = beforeNull(high_, &cut);
+        out.push_back({high, cut ? "<" : "<="});
+    }
+    return out;
+}
+
+Status TableCursor::requireIndex(std::size_t keyValues) const
+{
+    if (info_.keyFields.empty())
+        return fail(NoIndex, {Format("Table: %s", {schema_.table})});
+    if (keyValues > info_.keyFields.size())
+        return fail(InvalidParameter, {"More key values than key fields"});
+    return Ok;
+}
+
+Status TableCursor::setToKey(SearchMode mode, const std::vector<Value> &key)
+{
+    if (Status s = requireIndex(key.size()))
+        return s;
+    if (key.empty())
+        return fail(InvalidParameter, {"No key values"});
+    bool cut = false;
+    Key usable = beforeNull(key, &cut);
+    if (mode == SearchMode::Equal && cut)
+        return fail(RecordNotFound);
+    std::vector<KeyCondition> from;
+    if (!usable.empty())
+        from.push_back({usable, ">="});
+    std::vector<Row> rows;
+    const std::int64_t limit = mode == SearchMode::Equal ? exactBatch : firstBatch;
+    if (Status s = select(from, false, limit, 0, &rows))
+        return s;
+    if (mode == SearchMode::Equal) {
+        auto matches = [&](const Row &row) {
+            return std::equal(key.begin(), key.end(), row.key.begin(),
+                              [](const Value &a, const Value &b) { return compareValues(a, b) == 0; });
+        };
+        if (rows.empty() || !matches(rows[0])) {
+            // A value of another class (a text for a number) may still match by the column's
+            // affinity; only SQL's own comparison can tell.
+            std::vector<Row> equal;
+            if (Status s = select({{key, "="}}, false, 1, 0, &equal))
+                return s;
+            if (equal.empty())
+                return fail(RecordNotFound);
+            stand(Pos::Before, equal[0].key);
+            return Ok;
+        }
+    }
+    if (rows.empty()) {
+        stand(Pos::End, {});
+        return Ok;
+    }
+    stand(Pos::Before, rows[0].key);
+    bufferRows(std::move(rows), from.empty(), limit);
+    return Ok;
+}
+
+Status TableCursor::setRange(const std::vector<Value> &low, const std::vector<Value> &high)
+{
+    if (Status s = requireIndex(std::max(low.size(), high.size())))
+        return s;
+    low_ = low;
+    high_ = high;
+    buffer_.clear();
+    stand(Pos::Begin, {});
+    return Ok;
+}
+
+Status TableCursor::resetRange()
+{
+    low_.clear();
+    high_.clear();
+    buffer_.clear();
+    stand(pos_, anchor_);
+    return Ok;
+}
+
+Status TableCursor::bookmark(Bookmark *bookmark)
+{
+    if (pos_ != Pos::On)
+        return fail(RecordNotFound);
+    *bookmark = encodeBookmark(bookmarkTag, anchor_);
+    return Ok;
+}
+
+Status TableCursor::setToBookmark(const Bookmark &bookmark)
+{
+    Key key;
+    if (!decodeBookmark(bookmark, bookmarkTag, schema_.keyColumns.size(), &key))
+        return fail(InvalidBookmark);
+    std::vector<Row> rows;
+    if (Status s = select({{key, ">="}}, false, exactBatch, 0, &rows))
+        return s;
+    if (rows.empty() || compareKeys(rows[0].key, key) != 0)
+        return fail(RecordNotFound, {Format("Table: %s", {schema_.table})});
+    stand(Pos::On, key);
+    bufferRows(std::move(rows), false, exactBatch);
+    return Ok;
+}
+
+Status TableCursor::compare(const Bookmark &a, const Bookmark &b, int *result)
+{
+    Key ka, kb;
+    const std::size_t n = schema_.keyColumns.size();
+    if (!decodeBookmark(a, bookmarkTag, n, &ka) || !decodeBookmark(b, bookmarkTag, n, &kb))
+        return fail(InvalidBookmark);
+    *result = compareKeys(ka, kb);
+    return Ok;
+}
+
+} // namespace engine::detail
