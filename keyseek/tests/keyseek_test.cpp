@@ -7,7 +7,7 @@
 #include "demosdb.h"
 #include "formstesting.h"
 #include "gridtesting.h"
-#include "runprogram.h"
+#include "startupfailure.h"
 
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -255,15 +255,9 @@ TEST_F(KeyseekTest, TheNotFoundMessageIsAShortString)
     }
 }
 
-TEST(KeyseekProgram, ATableThatDoesNotOpenEndsTheProgramBeforeItsWindow)
+TEST(KeyseekProgram, ATableOrAliasThatDoesNotOpenEndsTheProgramBeforeItsWindow)
 {
-    DemosDatabase db;
-    db.sql("CREATE TABLE OTHER (ID INTEGER PRIMARY KEY)");
-    ProgramRun run = RunProgram(KEYSEEK_PATH, db.aliasFile());
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.errors.find("Application Error"), String::npos) << run.errors;
-    EXPECT_NE(run.errors.find("Exception EDBEngineError in\nmodule keyseek at "), String::npos) << run.errors;
-    EXPECT_NE(run.errors.find("Table does not exist"), String::npos) << run.errors;
+    ExpectStartupFailure(KEYSEEK_PATH, "keyseek");
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "demosdb.h"
 #include "formstesting.h"
 #include "gridtesting.h"
-#include "runprogram.h"
+#include "startupfailure.h"
 
 #include <QPalette>
 #include <QWidget>
@@ -267,15 +267,9 @@ TEST_F(StepperTest, MovingInTheGridRecomputesTheLabel)
     EXPECT_EQ(label(), between);
 }
 
-TEST(StepperProgram, ATableThatDoesNotOpenEndsTheProgramBeforeItsWindow)
+TEST(StepperProgram, ATableOrAliasThatDoesNotOpenEndsTheProgramBeforeItsWindow)
 {
-    DemosDatabase db;
-    db.sql("CREATE TABLE OTHER (ID INTEGER PRIMARY KEY)");
-    ProgramRun run = RunProgram(STEPPER_PATH, db.aliasFile());
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.errors.find("Application Error"), String::npos) << run.errors;
-    EXPECT_NE(run.errors.find("Exception EDBEngineError in\nmodule stepper at "), String::npos) << run.errors;
-    EXPECT_NE(run.errors.find("Table does not exist"), String::npos) << run.errors;
+    ExpectStartupFailure(STEPPER_PATH, "stepper");
 }
 
 } // namespace
