@@ -125,7 +125,10 @@ TEST_F(EngineTest, FaultHookFailsTheChosenCall)
     EXPECT_EQ(init(), Ok);
 
     createDatabase("CREATE TABLE T (A INTEGER PRIMARY KEY); INSERT INTO T VALUES (1), (2), (3)");
-    DatabaseHandle db = open();
+    DatabaseHandle db = 0;
+    failNext(FaultSite::OpenDatabase, CannotOpenDatabase);
+    EXPECT_EQ(openDatabase("TEST", &db), CannotOpenDatabase);
+    db = open();  // the failed opening was not kept
     CursorHandle cursor;
     ASSERT_EQ(openTable(db, "T", &cursor), Ok);
     failNext(FaultSite::Read, DatabaseFault, 1);

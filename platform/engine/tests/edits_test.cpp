@@ -1,6 +1,8 @@
 // Record edits through table cursors and their refusals.
 #include "enginefixture.h"
 
+#include <functional>
+
 using namespace engine;
 
 namespace {
@@ -135,4 +137,49 @@ TEST_F(EditsTest, RecordsOfTableWithoutIndexAreAddressedByRowid)
     ASSERT_EQ(setToBookmark(animals, cat.bookmark), Ok);
     ASSERT_EQ(getNextRecord(animals, &r), Ok);
     EXPECT_EQ(r.bookmark, bm);
+}
+
+TEST_F(EditsTest, EveryFaultSiteFailsItsCallAndChangesNothing)
+{
+    DatabaseHandle db = open();
+    StatementHandle st = 0;
+    ASSERT_EQ(prepareStatement(db, "SELECT * FROM CUSTOMER WHERE CustNo > :N", &st), Ok);
+    Record r = at(20);
+    Bookmark bm = r.bookmark;
+    struct Case {
+        FaultSite site;
+        std::function<Status()> call;
+    } cases[] = {
+        {FaultSite::Prepare, [&] { StatementHandle s; return prepareStatement(db, "SELECT 1", &s); }},
+        {FaultSite::Bind, [&] { return bindParam(st, 0, Value::integer(1)); }},
+        {FaultSite::Execute, [&] { CursorHandle q; return execute(st, &q); }},
+        {FaultSite::OpenTable, [&] { CursorHandle t; return openTable(db, "ANIMALS", &t); }},
+        {FaultSite::Read, [&] { Record x; return getPriorRecord(c_, &x); }},
+        {FaultSite::Seek, [&] { return setToKey(c_, SearchMode::Equal, {Value::integer(10)}); }},
+        {FaultSite::Range, [&] { return setRange(c_, {Value::integer(10)}, {Value::integer(10)}); }},
+        {FaultSite::Skip, [&] { Record x; std::int32_t m; return skipRecords(c_, 1, &m, &x); }},
+        {FaultSite::Bookmark, [&] { return setToBookmark(c_, bm); }},
+        {FaultSite::Count, [&] { std::int32_t n; return getRecordCount(c_, &n); }},
+        {FaultSite::Insert, [&] { return insertRecord(c_, row(40, "New", ""), nullptr); }},
+        {FaultSite::Modify, [&] { return modifyRecord(c_, r, row(20, "Changed", ""), nullptr); }},
+        {FaultSite::Delete, [&] { return deleteRecord(c_, r); }},
+    };
+    for (const Case &k : cases) {
+        ASSERT_EQ(setToBookmark(c_, bm), Ok);
+        failNext(k.site, Locked);
+        EXPECT_EQ(k.call(), Locked) << int(k.site);
+        EXPECT_EQ(lastErrors().back().message, "Injected fault");
+        Record now;
+        ASSERT_EQ(getRecord(c_, &now), Ok) << int(k.site);
+        EXPECT_EQ(now.values, r.values) << int(k.site);  // neither moved nor changed
+    }
+    std::int32_t count = 0;
+    ASSERT_EQ(getRecordCount(c_, &count), Ok);
+    EXPECT_EQ(count, 3);
+    // Armed after a number of calls, the fault waits for them.
+    failNext(FaultSite::Count, DatabaseFault, 2);
+    EXPECT_EQ(getRecordCount(c_, &count), Ok);
+    EXPECT_EQ(getRecordCount(c_, &count), Ok);
+    EXPECT_EQ(getRecordCount(c_, &count), DatabaseFault);
+    EXPECT_EQ(getRecordCount(c_, &count), Ok);
 }
