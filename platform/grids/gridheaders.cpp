@@ -1,5 +1,6 @@
 #include "gridheaders.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -44,8 +45,9 @@ void drawMarker(QPainter &p, const QRect &r, RowMarker marker, const QColor &col
 
 } // namespace
 
-IndicatorHeader::IndicatorHeader(QWidget *parent, std::function<RowMarker(int)> marker)
-    : QHeaderView(Qt::Vertical, parent), marker_(std::move(marker))
+// pressed is told the row whose indicator cell the user pressed.
+IndicatorHeader::IndicatorHeader(QWidget *parent, std::function<RowMarker(int)> marker, std::function<void(int)> pressed)
+    : QHeaderView(Qt::Vertical, parent), marker_(std::move(marker)), pressed_(std::move(pressed))
 {
     setSectionsClickable(false);
     setSectionResizeMode(QHeaderView::Fixed);
@@ -66,6 +68,14 @@ void IndicatorHeader::paintSection(QPainter *painter, const QRect &rect, int log
     painter->save();
     drawMarker(*painter, rect, marker_(logicalIndex), palette().color(QPalette::ButtonText));
     painter->restore();
+}
+
+void IndicatorHeader::mousePressEvent(QMouseEvent *event)
+{
+    int row = logicalIndexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && row >= 0)
+        pressed_(row);
+    event->accept();
 }
 
 TitleHeader::TitleHeader(QWidget *parent, std::function<void()> released)

@@ -8,14 +8,16 @@ enum class RowMarker { None, Current, Edit, Insert };
 // The record indicator: a narrow column marking the current record and its editing state.
 class IndicatorHeader : public QHeaderView {
 public:
-    IndicatorHeader(QWidget *parent, std::function<RowMarker(int row)> marker);
+    IndicatorHeader(QWidget *parent, std::function<RowMarker(int row)> marker, std::function<void(int row)> pressed);
     QSize sizeHint() const override;
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     std::function<RowMarker(int)> marker_;
+    std::function<void(int)> pressed_;
 };
 
 // The column titles; tells the grid when a mouse action on them (a resize, a drag) has ended.

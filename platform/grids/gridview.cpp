@@ -43,7 +43,8 @@ GridView::GridView(QWidget *container)
 {
     setModel(model_);
     setHorizontalHeader(titles_);
-    setVerticalHeader(new IndicatorHeader(this, [this](int row) { return marker(row); }));
+    setVerticalHeader(new IndicatorHeader(
+        this, [this](int row) { return marker(row); }, [this](int row) { pressIndicator(row); }));
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(SingleSelection);
     setSelectionBehavior(SelectItems);
@@ -473,6 +474,14 @@ void GridView::clickCell(const QPoint &pos)
     if (TDataSet *ds = dataSet(); ds && index.row() != link_.activeRecord())
         ds->MoveBy(index.row() - link_.activeRecord());
     selectColumn(index.column());
+}
+
+// A press on a row's indicator moves the dataset to that row's record.
+void GridView::pressIndicator(int row)
+{
+    setFocus(Qt::MouseFocusReason);
+    if (TDataSet *ds = dataSet(); ds && row != link_.activeRecord())
+        Guarded([&] { ds->MoveBy(row - link_.activeRecord()); });
 }
 
 void GridView::mousePressEvent(QMouseEvent *event)

@@ -71,6 +71,7 @@ private:
     void placeEditor();
     void focusLeft(QWidget *newFocus);
     void clickCell(const QPoint &pos);
+    void pressIndicator(int row);
     void showCurrent();
     void layoutColumns();
     void takeColumnChanges();

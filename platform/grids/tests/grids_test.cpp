@@ -189,6 +189,11 @@ TEST_F(GridTest, SelectedRowIsTheCurrentRecordEitherWay)
     clickCell(2, 1);
     EXPECT_EQ(field("ID"), "3");
     EXPECT_EQ(grid->selectedIndex(), 1);
+    QHeaderView *indicator = view()->verticalHeader();
+    QTest::mouseClick(indicator->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(indicator->width() / 2, indicator->sectionViewportPosition(0) + 2));
+    EXPECT_EQ(field("ID"), "1");
+    clickCell(2, 1);
     QWheelEvent wheel(QPointF(10, 10), view()->viewport()->mapToGlobal(QPointF(10, 10)), {}, {0, -120},
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view()->viewport(), &wheel);
@@ -268,11 +273,16 @@ TEST_F(GridTest, TypedTextIsPostedWhenTheRowIsLeft)
     type("Zed");
     EXPECT_EQ(data->state(), dsEdit);
     EXPECT_TRUE(grid->editorMode());
+    key(Qt::Key_Tab); // the cell left: its text is in the field, the row not yet posted
+    EXPECT_EQ(grid->selectedIndex(), 2);
+    EXPECT_EQ(field("NAME"), "Zed");
+    type("77");
     key(Qt::Key_Down);
     EXPECT_EQ(data->state(), dsBrowse);
     EXPECT_FALSE(grid->editorMode());
     EXPECT_EQ(field("NAME"), "Bob");
     EXPECT_EQ(cell(0, 1), "Zed");
+    EXPECT_EQ(cell(0, 2), "77");
     EXPECT_EQ(storedNames(), (std::vector<String>{"Zed", "Bob", "Cid"}));
 }
 
