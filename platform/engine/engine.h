@@ -114,8 +114,9 @@ enum class FaultSite : std::uint8_t {
 // Starts the engine: reads the alias configuration (the file QUILLMARK_ALIASES names, else
 // $XDG_CONFIG_HOME/quillmark/aliases.conf (default ~/.config), else the built-in QMKLOCAL and
 // DBDEMOS under $XDG_DATA_HOME/quillmark/ (default ~/.local/share)). Opens no database.
-// Fails with ConfigInvalid (entry "file:line: reason"), UnknownDriver or CannotOpenDatabase
-// (a named configuration file that cannot be read); the engine then stays uninitialised.
+// Fails with ConfigInvalid (entry "file:line: reason", or "file: ..." when the file that
+// QUILLMARK_ALIASES names cannot be read) or UnknownDriver ("file:line: ..."); the engine then
+// stays uninitialised.
 // On an initialised engine it does nothing and returns Ok.
 Status init();
 

@@ -215,8 +215,11 @@ Status Snapshot::next(Record *record)
 Status Snapshot::prior(Record *record)
 {
     std::int64_t target = row_ - 1;
-    if (pos_ == Pos::End && total(&target) == Ok)
+    if (pos_ == Pos::End) {
+        if (Status s = total(&target))
+            return s;
         --target;
+    }
     if (pos_ == Pos::Begin || target < 0) {
         pos_ = Pos::Begin;
         return fail(AtBeginning);
