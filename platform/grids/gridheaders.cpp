@@ -46,7 +46,8 @@ void drawMarker(QPainter &p, const QRect &r, RowMarker marker, const QColor &col
 } // namespace
 
 // pressed is told the row whose indicator cell the user pressed.
-IndicatorHeader::IndicatorHeader(QWidget *parent, std::function<RowMarker(int)> marker, std::function<void(int)> pressed)
+IndicatorHeader::IndicatorHeader(QWidget *parent, std::function<RowMarker(int)> marker,
+                                 std::function<void(int)> pressed)
     : QHeaderView(Qt::Vertical, parent), marker_(std::move(marker)), pressed_(std::move(pressed))
 {
     setSectionsClickable(false);

@@ -8,7 +8,8 @@ enum class RowMarker { None, Current, Edit, Insert };
 // The record indicator: a narrow column marking the current record and its editing state.
 class IndicatorHeader : public QHeaderView {
 public:
-    IndicatorHeader(QWidget *parent, std::function<RowMarker(int row)> marker, std::function<void(int row)> pressed);
+    IndicatorHeader(QWidget *parent, std::function<RowMarker(int row)> marker,
+                    std::function<void(int row)> pressed);
     QSize sizeHint() const override;
 
 protected:
