@@ -534,6 +534,7 @@ void TDataSet::Post()
     Check(engine::setToBookmark(cursor_, bookmark));
     Check(engine::getRecord(cursor_, &record));
     resyncAround(record, false);
+    bof_ = eof_ = false; // EOF of an append no longer holds: the record stands in its place
     DataEvent(deDataSetChange);
 }
 
@@ -546,7 +547,13 @@ void TDataSet::Cancel()
         // Read afresh: after a refused post the record may have been changed by another user.
         buffers_[std::size_t(active_)] = editOriginal_;
         setState(dsBrowse);
-        resyncAfterChange(false);
+        {
+            // The record keeps its place, and the flags what they said.
+            bool bof = bof_, eof = eof_;
+            resyncAfterChange(false);
+            if (!buffers_.empty())
+                setFlags(bof, eof);
+        }
         break;
     case dsInsert:
         buffers_.erase(buffers_.begin() + active_);
@@ -611,6 +618,7 @@ void TDataSet::resyncAfterChange(bool betweenRecords)
     }
     if (status == engine::Ok) {
         resyncAround(record, false);
+        bof_ = eof_ = false;
     } else {
         clearBuffers();
         bof_ = eof_ = true;
