@@ -32,6 +32,9 @@ public:
     void NearestButtonClick(TObject *Sender);
     void ApplyButtonClick(TObject *Sender);
     void CancelButtonClick(TObject *Sender);
+
+protected:
+    bool CloseQuery() override;
 };
 
 extern TForm1 *Form1;

@@ -41,6 +41,9 @@ public:
     void GotoButtonClick(TObject *Sender);
     void FreeButtonClick(TObject *Sender);
 
+protected:
+    bool CloseQuery() override;
+
 private:
     TBookmark SavedBookmark = nullptr;
 };

@@ -208,6 +208,25 @@ TEST_F(KeyseekTest, APendingGridEditIsPostedFirstAndARefusedOneStopsTheCommand)
     EXPECT_EQ(db.scalar("SELECT Company FROM CUSTOMER WHERE CustNo = 1010"), "Company 1010");
 }
 
+TEST_F(KeyseekTest, ClosingTheWindowPostsAPendingEditAndStaysOpenWhenItIsRefused)
+{
+    createCustomers();
+    showForm();
+    ClickCell(form->DBGrid1, 1, 0);
+    TypeIntoGrid(form->DBGrid1, "1030"); // a key that another row has
+    TBoxSeen report = BoxOf([&] { form->widget()->close(); });
+    EXPECT_NE(report.text.find("Key violation"), String::npos) << report.text;
+    EXPECT_TRUE(form->widget()->isVisible());
+    EXPECT_EQ(form->Table1->state(), dsEdit);
+
+    PressGridKey(form->DBGrid1, Qt::Key_Escape);
+    ClickCell(form->DBGrid1, 1, 1);
+    TypeIntoGrid(form->DBGrid1, "Kept");
+    form->widget()->close();
+    EXPECT_FALSE(form->widget()->isVisible());
+    EXPECT_EQ(db.scalar("SELECT Company FROM CUSTOMER WHERE CustNo = 1020"), "Kept");
+}
+
 TEST_F(KeyseekTest, ATableWithoutAnIndexHasNoKeyToSearch)
 {
     createCustomers(false);

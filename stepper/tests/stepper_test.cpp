@@ -171,8 +171,9 @@ TEST_F(StepperTest, ARefusedPostStopsEveryMove)
     showForm();
     ClickCell(form->DBGrid1, 1, 0);
     ASSERT_EQ(label(), between);
+    ClickControl(form->GetButton); // so that Go To has a bookmark to go to
     TButton *TForm1::*moves[] = {&TForm1::NextButton, &TForm1::PriorButton, &TForm1::FirstButton,
-                                 &TForm1::LastButton, &TForm1::MoveByButton};
+                                 &TForm1::LastButton, &TForm1::MoveByButton, &TForm1::GotoButton};
     form->Edit1->setText("2");
     ClickCell(form->DBGrid1, 1, 1);
     TypeIntoGrid(form->DBGrid1, "500"); // SIZE takes values below 100 only
@@ -265,6 +266,25 @@ TEST_F(StepperTest, MovingInTheGridRecomputesTheLabel)
     PressGridKey(form->DBGrid1, Qt::Key_Down);
     EXPECT_EQ(current(), "A2");
     EXPECT_EQ(label(), between);
+}
+
+TEST_F(StepperTest, ClosingTheWindowPostsAPendingEditAndStaysOpenWhenItIsRefused)
+{
+    createAnimals(3);
+    showForm();
+    ClickCell(form->DBGrid1, 1, 1);
+    TypeIntoGrid(form->DBGrid1, "500");
+    TBoxSeen report = BoxOf([&] { form->widget()->close(); });
+    EXPECT_TRUE(report.shown);
+    EXPECT_TRUE(form->widget()->isVisible());
+    EXPECT_EQ(form->Table1->state(), dsEdit);
+
+    PressGridKey(form->DBGrid1, Qt::Key_Escape);
+    ClickCell(form->DBGrid1, 1, 3);
+    TypeIntoGrid(form->DBGrid1, "Kept");
+    form->widget()->close();
+    EXPECT_FALSE(form->widget()->isVisible());
+    EXPECT_EQ(db.scalar("SELECT AREA FROM ANIMALS WHERE NAME = 'A2'"), "Kept");
 }
 
 TEST(StepperProgram, ATableOrAliasThatDoesNotOpenEndsTheProgramBeforeItsWindow)
