@@ -286,6 +286,43 @@ TEST_F(AddrbookTest, UpdateWithAChangedPhoneAddressesTheRowsThatAlreadyHaveIt)
     EXPECT_EQ(rows(), (std::vector<Row>{Row(ann.begin(), ann.end()), Row(written.begin(), written.end())}));
 }
 
+// Insert Record leaves UpdateRecord as it was; the update then runs with the emptied edits.
+TEST_F(AddrbookTest, UpdateAfterAnInsertRewritesTheRowsWithAnEmptyPhone)
+{
+    Address noPhone = bob;
+    noPhone[7] = "";
+    insertRow(noPhone);
+    type(ann);
+    click(Form1->InsRecord);
+    click(Form1->GetRecord);
+    type(bob);
+    click(Form1->InsRecord);
+    ASSERT_TRUE(Form1->UpdRecord->isEnabled());
+    click(Form1->UpdRecord);
+    EXPECT_EQ(rows(), (std::vector<Row>{Row(8, ""), Row(ann.begin(), ann.end()), Row(bob.begin(), bob.end())}));
+    EXPECT_FALSE(Form1->UpdRecord->isEnabled());
+}
+
+// A refused update reports the engine's message and changes nothing: the edits keep their
+// texts, UpdateRecord stays enabled and the grid keeps its rows.
+TEST_F(AddrbookTest, FailingUpdateKeepsTheEditsAndUpdateRecordEnabled)
+{
+    type(ann);
+    click(Form1->InsRecord);
+    click(Form1->GetRecord);
+    edit(6)->setText("");
+    typeInto(edit(6), "ZIP TOO LONG");
+    const Address typed = edits();
+    auto box = click(Form1->UpdRecord, "&OK");
+    ASSERT_TRUE(box->shown);
+    EXPECT_EQ(box->text.rfind(engine::statusText(engine::ValueNotAccepted), 0), 0u) << box->text;
+    EXPECT_EQ(edits(), typed);
+    EXPECT_TRUE(Form1->UpdRecord->isEnabled());
+    EXPECT_EQ(grid()->rowCount(), 1);
+    EXPECT_EQ(rows(), (std::vector<Row>{Row(ann.begin(), ann.end())}));
+    EXPECT_EQ(Screen->cursor(), crDefault);
+}
+
 TEST_F(AddrbookTest, DeleteAsksByNameThenDeletesEveryRowWithTheNamesAndInitial)
 {
     Address other = ann, initial = ann, kept = bob;
