@@ -1,3 +1,15 @@
 #pragma once
-// Runs the registered benchmarks and prints each "engine/NAME" beside "raw/NAME" as a ratio.
+// What the benchmarks share: their sample files, and the run that prints each "engine/NAME"
+// (or any "ours/NAME") beside "raw/NAME" as a ratio.
+#include "sysutils.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+
+// The file dir/file holding the sample tables of the given sizes, made when missing and kept
+// between runs (in WAL mode, as the engine uses it).
+String benchFile(const String &dir, const char *file,
+                 std::initializer_list<std::pair<const char *, std::int64_t>> tables);
+
 int runComparisons(int argc, char **argv);

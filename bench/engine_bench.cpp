@@ -2,7 +2,6 @@
 // with raw SQLite on the same file in the same run.
 #include "benchcompare.h"
 #include "engine.h"
-#include "sampledata.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -24,26 +23,6 @@ void check(engine::Status s, const char *what)
         std::fprintf(stderr, "%s: %s\n", what, EDBEngineError(s, engine::lastErrors()).message().c_str());
         std::exit(1);
     }
-}
-
-// A table of the given size in its own file, kept between runs when it is already there.
-String prepareFile(const String &dir, const char *file, const char *table, std::int64_t rows)
-{
-    String path = dir + "/" + file;
-    sqlite3 *db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    if (!sampledata::hasTable(db, table)) {
-        std::fprintf(stderr, "creating %s with %lld rows...\n", path.c_str(), (long long)rows);
-        String error;
-        sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = OFF; BEGIN", nullptr, nullptr, nullptr);
-        if (!sampledata::createTable(db, table, rows, &error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            std::exit(1);
-        }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    }
-    sqlite3_close(db);
-    return path;
 }
 
 // Raw SQLite: one connection per file, statements prepared once.
@@ -276,10 +255,10 @@ int main(int argc, char **argv)
     const char *env = std::getenv("QMK_BENCH_DIR");
     const String dir = env ? env : (std::filesystem::temp_directory_path() / "quillmark-bench").string();
     std::filesystem::create_directories(dir);
-    const String customer = prepareFile(dir, "customer.db", "CUSTOMER", bigRows);
-    const String animals = prepareFile(dir, "animals.db", "ANIMALS", bigRows);
-    const String addressSmall = prepareFile(dir, "address1k.db", "ADDRESS", 1000);
-    const String addressBig = prepareFile(dir, "address1m.db", "ADDRESS", bigRows);
+    const String customer = benchFile(dir, "customer.db", {{"CUSTOMER", bigRows}});
+    const String animals = benchFile(dir, "animals.db", {{"ANIMALS", bigRows}});
+    const String addressSmall = benchFile(dir, "address1k.db", {{"ADDRESS", 1000}});
+    const String addressBig = benchFile(dir, "address1m.db", {{"ADDRESS", bigRows}});
     std::ofstream(dir + "/aliases.conf") << "[BCUSTOMER]\npath = customer.db\n[BANIMALS]\npath = animals.db\n"
                                             "[BADDRESS1K]\npath = address1k.db\n[BADDRESS1M]\npath = address1m.db\n";
     setenv("QUILLMARK_ALIASES", (dir + "/aliases.conf").c_str(), 1);

@@ -28,6 +28,15 @@ Status findCursor(CursorHandle handle, Cursor **cursor, FaultSite site)
     return s ? s : checkFault(site);
 }
 
+// Runs op on the cursor behind a handle, unless the handle is invalid or the site's fault fires.
+template <class Op>
+Status dispatch(CursorHandle handle, FaultSite site, Op op)
+{
+    Cursor *c = nullptr;
+    Status s = findCursor(handle, &c, site);
+    return s ? s : op(*c);
+}
+
 Status readOnly()
 {
     return fail(ReadOnlyCursor);
@@ -102,115 +111,83 @@ Status getCursorInfo(CursorHandle cursor, CursorInfo *info)
 
 Status setToBegin(CursorHandle cursor)
 {
-    Cursor *c = nullptr;
-    Status s = findCursor(cursor, &c, FaultSite::Seek);
-    return s ? s : c->setToBegin();
+    return dispatch(cursor, FaultSite::Seek, [&](Cursor &c) { return c.setToBegin(); });
 }
 
 Status setToEnd(CursorHandle cursor)
 {
-    Cursor *c = nullptr;
-    Status s = findCursor(cursor, &c, FaultSite::Seek);
-    return s ? s : c->setToEnd();
+    return dispatch(cursor, FaultSite::Seek, [&](Cursor &c) { return c.setToEnd(); });
 }
 
 Status getNextRecord(CursorHandle cursor, Record *record)
 {
-    Cursor *c = nullptr;
-    Status s = findCursor(cursor, &c, FaultSite::Read);
-    return s ? s : c->next(record);
+    return dispatch(cursor, FaultSite::Read, [&](Cursor &c) { return c.next(record); });
 }
 
 Status getPriorRecord(CursorHandle cursor, Record *record)
 {
-    Cursor *c = nullptr;
-    Status s = findCursor(cursor, &c, FaultSite::Read);
-    return s ? s : c->prior(record);
+    return dispatch(cursor, FaultSite::Read, [&](Cursor &c) { return c.prior(record); });
 }
 
 Status getRecord(CursorHandle cursor, Record *record)
 {
-    Cursor *c = nullptr;
-    Status s = findCursor(cursor, &c, FaultSite::Read);
-    return s ? s : c->current(record);
+    return dispatch(cursor, FaultSite::Read, [&](Cursor &c) { return c.current(record); });
 }
 
 Status skipRecords(CursorHandle cursor, std::int32_t n, std::int32_t *moved, Record *record)
 {
-    Cursor *c = nullptr;
-    Status s = findCursor(cursor, &c, FaultSite::Skip);
-    return s ? s : c->skip(n, moved, record);
+    return dispatch(cursor, FaultSite::Skip, [&](Cursor &c) { return c.skip(n, moved, record); });
 }
 
 Status setToKey(CursorHandle cursor, SearchMode mode, const std::vector<Value> &key)
 {
-    Cursor *c = nullptr;
-    Status s = findCursor(cursor, &c, FaultSite::Seek);
-    return s ? s : c->setToKey(mode, key);
+    return dispatch(cursor, FaultSite::Seek, [&](Cursor &c) { return c.setToKey(mode, key); });
 }
 
 Status setRange(CursorHandle cursor, const std::vector<Value> &low, const std::vector<Value> &high)
 {
-    Cursor *c = nullptr;
-    Status s = findCursor(cursor, &c, FaultSite::Range);
-    return s ? s : c->setRange(low, high);
+    return dispatch(cursor, FaultSite::Range, [&](Cursor &c) { return c.setRange(low, high); });
 }
 
 Status resetRange(CursorHandle cursor)
 {
-    Cursor *c = nullptr;
-    Status s = findCursor(cursor, &c, FaultSite::Range);
-    return s ? s : c->resetRange();
+    return dispatch(cursor, FaultSite::Range, [&](Cursor &c) { return c.resetRange(); });
 }
 
 Status getBookmark(CursorHandle cursor, Bookmark *bookmark)
 {
-    Cursor *c = nullptr;
-    Status s = findCursor(cursor, &c, FaultSite::Bookmark);
-    return s ? s : c->bookmark(bookmark);
+    return dispatch(cursor, FaultSite::Bookmark, [&](Cursor &c) { return c.bookmark(bookmark); });
 }
 
 Status setToBookmark(CursorHandle cursor, const Bookmark &bookmark)
 {
-    Cursor *c = nullptr;
-    Status s = findCursor(cursor, &c, FaultSite::Bookmark);
-    return s ? s : c->setToBookmark(bookmark);
+    return dispatch(cursor, FaultSite::Bookmark, [&](Cursor &c) { return c.setToBookmark(bookmark); });
 }
 
 Status compareBookmarks(CursorHandle cursor, const Bookmark &a, const Bookmark &b, int *result)
 {
-    Cursor *c = nullptr;
-    Status s = findCursor(cursor, &c, FaultSite::Bookmark);
-    return s ? s : c->compare(a, b, result);
+    return dispatch(cursor, FaultSite::Bookmark, [&](Cursor &c) { return c.compare(a, b, result); });
 }
 
 Status getRecordCount(CursorHandle cursor, std::int32_t *count)
 {
-    Cursor *c = nullptr;
-    Status s = findCursor(cursor, &c, FaultSite::Count);
-    return s ? s : c->count(count);
+    return dispatch(cursor, FaultSite::Count, [&](Cursor &c) { return c.count(count); });
 }
 
 Status insertRecord(CursorHandle cursor, const std::vector<Value> &values, Bookmark *bookmark)
 {
-    Cursor *c = nullptr;
-    Status s = findCursor(cursor, &c, FaultSite::Insert);
-    return s ? s : c->insert(values, bookmark);
+    return dispatch(cursor, FaultSite::Insert, [&](Cursor &c) { return c.insert(values, bookmark); });
 }
 
 Status modifyRecord(CursorHandle cursor, const Record &old, const std::vector<Value> &values,
                     Bookmark *bookmark)
 {
-    Cursor *c = nullptr;
-    Status s = findCursor(cursor, &c, FaultSite::Modify);
-    return s ? s : c->modify(old, values, bookmark);
+    return dispatch(cursor, FaultSite::Modify, [&](Cursor &c) { return c.modify(old, values, bookmark); });
 }
 
 Status deleteRecord(CursorHandle cursor, const Record &old)
 {
-    Cursor *c = nullptr;
-    Status s = findCursor(cursor, &c, FaultSite::Delete);
-    return s ? s : c->remove(old);
+    return dispatch(cursor, FaultSite::Delete, [&](Cursor &c) { return c.remove(old); });
 }
 
 } // namespace engine
