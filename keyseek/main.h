@@ -1,11 +1,11 @@
 #pragma once
 // KEYSEEK's form: finds customers by key and limits the grid to a key range.
-#include "dbgrids.h"
 #include "datasource.h"
-#include "table.h"
+#include "dbgrids.h"
 #include "extctrls.h"
 #include "forms.h"
 #include "stdctrls.h"
+#include "table.h"
 
 // The key search window: search and range panels above the customer grid.
 class TForm1 : public TForm {

@@ -1,8 +1,8 @@
 #pragma once
 // RECCOUNT's form: shows the customer table's name and the engine's record count for it.
-#include "table.h"
 #include "forms.h"
 #include "stdctrls.h"
+#include "table.h"
 
 // The record count window, filled when it is first activated.
 class TForm1 : public TForm {

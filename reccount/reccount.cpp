@@ -1,7 +1,7 @@
 // RECCOUNT's main block: the unit start-ups, the record count form, the message loop.
 #include "application.h"
-#include "session.h"
 #include "main.h"
+#include "session.h"
 
 int main(int argc, char *argv[])
 {

@@ -1,11 +1,11 @@
 #pragma once
 // STEPPER's form: moves through the animals table and keeps one bookmark.
-#include "dbgrids.h"
 #include "datasource.h"
-#include "table.h"
+#include "dbgrids.h"
 #include "extctrls.h"
 #include "forms.h"
 #include "stdctrls.h"
+#include "table.h"
 
 // The stepper window: navigation buttons, the position label and the bookmark buttons.
 class TForm1 : public TForm {
