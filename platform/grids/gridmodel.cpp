@@ -20,7 +20,7 @@ bool isNumeric(const TField *field)
 
 } // namespace
 
-GridModel::GridModel(const TDataLink &link) : link_(link) {}
+GridModel::GridModel(const TDataLink &link, QObject *parent) : QAbstractTableModel(parent), link_(link) {}
 
 // Takes the dataset's fields and the window's rows afresh (a model reset). The counts change
 // only here and in syncRows, each inside its begin/end notification, so the view never sees a

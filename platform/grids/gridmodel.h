@@ -9,7 +9,7 @@ class TField;
 // Serves only the records the link's window holds; it never reads anything from the engine.
 class GridModel : public QAbstractTableModel {
 public:
-    explicit GridModel(const TDataLink &link);
+    GridModel(const TDataLink &link, QObject *parent);
 
     void resetLayout();
     void syncRows();

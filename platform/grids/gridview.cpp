@@ -35,7 +35,7 @@ bool isTypingKey(const QKeyEvent *e)
 
 // Places itself and its position bar in container, which gets their layout.
 GridView::GridView(QWidget *container)
-    : QTableView(container), link_(*this), model_(new GridModel(link_)),
+    : QTableView(container), link_(*this), model_(new GridModel(link_, this)),
       titles_(new TitleHeader(this, [this] { takeColumnChanges(); })),
       bar_(new PositionBar(container, [this] { return dataSet(); }, [this] { return visibleRowCount(); })),
       editor_(new CellEditor(
@@ -337,7 +337,7 @@ bool GridView::canModify() const
 
 bool GridView::canEditCell() const
 {
-    return canModify() && selectedField() && link_.recordCount() > 0;
+    return canModify() && selectedField(); // on an empty table, editing starts a new row
 }
 
 bool GridView::anyModified() const

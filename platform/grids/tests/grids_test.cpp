@@ -361,6 +361,20 @@ TEST_F(GridTest, NewRowDisappearsUnlessSomethingWasTypedIntoIt)
     EXPECT_EQ(storedNames(), (std::vector<String>{"Ann", "Bob", "Cid", "Dee"}));
 }
 
+TEST_F(GridTest, TypingIntoAnEmptyTableStartsANewRow)
+{
+    rawSql("CREATE TABLE PEOPLE (ID INTEGER PRIMARY KEY, NAME VARCHAR(20), AGE INTEGER)");
+    showTable("PEOPLE");
+    EXPECT_EQ(view()->model()->rowCount(), 0);
+    grid->setSelectedIndex(1);
+    type("Quinn");
+    EXPECT_EQ(data->state(), dsInsert);
+    EXPECT_EQ(view()->model()->rowCount(), 1);
+    key(Qt::Key_Up);
+    EXPECT_EQ(data->state(), dsBrowse);
+    EXPECT_EQ(storedNames(), std::vector<String>{"Quinn"});
+}
+
 TEST_F(GridTest, LeavingTheGridWritesTheCellButPostsNothing)
 {
     rawSql(peopleTable);
