@@ -2,7 +2,9 @@
 #include "enginefixture.h"
 #include "markers.h"
 
+#include <chrono>
 #include <sqlite3.h>
+#include <thread>
 
 using namespace engine;
 
@@ -251,4 +253,23 @@ TEST_F(EngineTest, LockedDatabaseFailsAfterTheBusyTimeout)
 
     EXPECT_EQ(execute(insert, nullptr), Ok);
     EXPECT_EQ(modifyRecord(table, one, {Value::integer(1), Value::text("new")}, nullptr), Ok);
+}
+
+TEST_F(EngineTest, WriterWaitsForAnotherProgramsLockInsteadOfFailing)
+{
+    createDatabase("CREATE TABLE T (A INTEGER PRIMARY KEY)");
+    DatabaseHandle db = open();
+    StatementHandle insert = prepare(db, "INSERT INTO T VALUES (2)");
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(dbPath_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO T VALUES (1)", nullptr, nullptr, nullptr), SQLITE_OK);
+    // The other program commits while the engine waits within its busy timeout.
+    std::thread releaser([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    EXPECT_EQ(execute(insert, nullptr), Ok);
+    releaser.join();
+    sqlite3_close(other);
+    EXPECT_EQ(allRows(db, "SELECT count(*) FROM T")[0][0], Value::integer(2));
 }
