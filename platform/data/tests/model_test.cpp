@@ -1,6 +1,7 @@
 #include "datafixture.h"
 #include "datalink.h"
 #include "datasource.h"
+#include "query.h"
 #include "table.h"
 
 #include <algorithm>
@@ -8,21 +9,37 @@
 
 namespace {
 
-class ModelTest : public DataTest {};
+enum class Kind { Keyed, Natural, Query };
 
-// Random moves, searches, bookmarks and edits on a keyed table, checked after each step
-// against a sorted list of keys: the current record and the link's whole window of rows.
-TEST_F(ModelTest, WindowAndCurrentRecordFollowAModel)
+class ModelTest : public DataTest, public ::testing::WithParamInterface<Kind> {};
+
+// Random moves, searches, bookmarks and edits, checked after each step against a list of the
+// keys in the dataset's order: the current record and the link's whole window of rows. On a
+// keyed table, a table without index (natural order) and a read-only query.
+TEST_P(ModelTest, WindowAndCurrentRecordFollowAModel)
 {
-    rawSql("CREATE TABLE T (K INTEGER PRIMARY KEY, V TEXT);");
+    const Kind kind = GetParam();
+    rawSql(kind == Kind::Keyed ? "CREATE TABLE T (K INTEGER PRIMARY KEY, V TEXT);" : "CREATE TABLE T (K INTEGER, V TEXT);");
     std::vector<int> keys;
-    for (int k = 10; k <= 400; k += 10) {
+    for (int k = 400; k >= 10; k -= 10) {
         keys.push_back(k);
         rawSql("INSERT INTO T VALUES (" + IntToStr(k) + ", 'v');");
     }
-    auto *table = new TTable(owner());
-    table->setDatabaseName("TEST");
-    table->setTableName("T");
+    if (kind == Kind::Keyed)
+        std::sort(keys.begin(), keys.end());
+    TDataSet *table = nullptr;
+    if (kind == Kind::Query) {
+        auto *query = new TQuery(owner());
+        query->setDatabaseName("TEST");
+        query->setSql({"SELECT * FROM T"});
+        table = query;
+    } else {
+        auto *t = new TTable(owner());
+        t->setDatabaseName("TEST");
+        t->setTableName("T");
+        table = t;
+    }
+    const bool live = kind != Kind::Query;
     auto *source = new TDataSource(owner());
     source->setDataSet(table);
     TDataLink link;
@@ -70,14 +87,16 @@ TEST_F(ModelTest, WindowAndCurrentRecordFollowAModel)
             }
             break;
         case 6: {
+            if (kind != Kind::Keyed)
+                break;
             int k = 1 + pick(450);
             op = "FindNearest " + IntToStr(k);
-            table->FindNearest({IntToStr(k)});
+            static_cast<TTable *>(table)->FindNearest({IntToStr(k)});
             cur = n ? std::min(int(std::lower_bound(keys.begin(), keys.end(), k) - keys.begin()), n - 1) : 0;
             break;
         }
         case 7:
-            if (n > 0) {
+            if (live && n > 0) {
                 op = "Delete " + IntToStr(keys[std::size_t(cur)]);
                 table->Delete();
                 keys.erase(keys.begin() + cur);
@@ -87,19 +106,20 @@ TEST_F(ModelTest, WindowAndCurrentRecordFollowAModel)
         case 8:
         case 9: {
             int k = 1 + pick(450);
-            if (std::find(keys.begin(), keys.end(), k) != keys.end())
+            if (!live || std::find(keys.begin(), keys.end(), k) != keys.end())
                 break;
             op = "Insert " + IntToStr(k);
             pick(2) ? table->Insert() : table->Append();
             table->fields(0)->setAsInteger(k);
             table->fields(1)->setAsString("new");
             table->Post();
-            keys.insert(std::lower_bound(keys.begin(), keys.end(), k), k);
+            // Natural order: a new record comes after all others.
+            keys.insert(kind == Kind::Keyed ? std::lower_bound(keys.begin(), keys.end(), k) : keys.end(), k);
             cur = int(std::find(keys.begin(), keys.end(), k) - keys.begin());
             break;
         }
         default:
-            if (n > 0) {
+            if (live && n > 0) {
                 op = "Edit";
                 table->Edit();
                 table->fields(1)->setAsString("edited " + IntToStr(step));
@@ -121,5 +141,7 @@ TEST_F(ModelTest, WindowAndCurrentRecordFollowAModel)
     }
     table->FreeBookmark(saved);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ModelTest, ::testing::Values(Kind::Keyed, Kind::Natural, Kind::Query));
 
 } // namespace
