@@ -206,6 +206,17 @@ TEST_F(KeyseekTest, APendingGridEditIsPostedFirstAndARefusedOneStopsTheCommand)
     EXPECT_EQ(form->DBGrid1->inplaceEditor()->text().toStdString(), "1030");
     EXPECT_EQ(db.scalar("SELECT count(*) FROM CUSTOMER WHERE CustNo = 1020"), "1");
     EXPECT_EQ(db.scalar("SELECT Company FROM CUSTOMER WHERE CustNo = 1010"), "Company 1010");
+
+    // A row that another program changed since it was read: its change is kept, and so is ours.
+    PressGridKey(form->DBGrid1, Qt::Key_Escape);
+    ClickCell(form->DBGrid1, 2, 2);
+    TypeIntoGrid(form->DBGrid1, "Harbour");
+    db.sql("UPDATE CUSTOMER SET City = 'Elsewhere' WHERE CustNo = 1030");
+    report = BoxOf([&] { command(form->CancelButton, nullptr); });
+    EXPECT_NE(report.text.find("Record changed by another user"), String::npos) << report.text;
+    EXPECT_EQ(form->Table1->state(), dsEdit);
+    EXPECT_EQ(form->DBGrid1->inplaceEditor()->text().toStdString(), "Harbour");
+    EXPECT_EQ(db.scalar("SELECT City FROM CUSTOMER WHERE CustNo = 1030"), "Elsewhere");
 }
 
 TEST_F(KeyseekTest, ClosingTheWindowPostsAPendingEditAndStaysOpenWhenItIsRefused)
