@@ -519,12 +519,11 @@ TEST(AddrbookStartup, AnEngineThatCannotStartEndsTheProgramWithCodeOne)
     program.start(ADDRBOOK_PATH, {});
     ASSERT_TRUE(program.waitForFinished(30000));
     EXPECT_EQ(program.exitCode(), 1);
-    QStringList lines = QString::fromLatin1(program.readAllStandardError()).split('\n');
-    ASSERT_GE(lines.size(), 3);
-    EXPECT_TRUE(lines.contains("Exception EDBEngineError in")) << lines.join('\n').toStdString();
-    EXPECT_FALSE(lines.filter(QRegularExpression("^module addrbook at [0-9A-F]{8}\\.$")).isEmpty()) << lines.join('\n').toStdString();
-    EXPECT_TRUE(lines.filter(QString::fromStdString(engine::statusText(engine::UnknownDriver))).size() >= 1)
-        << lines.join('\n').toStdString();
+    QString err = QString::fromLatin1(program.readAllStandardError());
+    QRegularExpression box("Application Error\nException EDBEngineError in\nmodule addrbook at [0-9A-F]{8}\\.\n" +
+                           QRegularExpression::escape(QString::fromStdString(engine::statusText(engine::UnknownDriver))) +
+                           "[^\n]*aliases\\.conf:1: [^\n]*\\.\n");
+    EXPECT_TRUE(box.match(err).hasMatch()) << err.toStdString();
     std::filesystem::remove_all(dir);
 }
 

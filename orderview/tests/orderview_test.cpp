@@ -1,25 +1,18 @@
 // ORDERVIEW through its real window: the customers grid moved with keys and mouse, the orders
 // grid following, over a real SQLite file behind the alias DBDEMOS.
 #include "application.h"
-#include "formstesting.h"
+#include "boxtesting.h"
+#include "demosdb.h"
+#include "gridtesting.h"
 #include "orderunit.h"
-#include "qtext.h"
-#include "session.h"
+#include "startupfailure.h"
 
-#include <QAbstractItemModel>
-#include <QApplication>
 #include <QHeaderView>
 #include <QProcess>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 namespace {
 
@@ -32,86 +25,32 @@ const char *demos = "CREATE TABLE CUSTOMER (CustNo INTEGER PRIMARY KEY, Company 
                     "CREATE INDEX ORDERS_CUSTNO ON ORDERS (CUSTNO);"
                     "INSERT INTO ORDERS VALUES (10, 1001, 5.5), (11, 1221, 7), (12, 1001, 9.25), (13, 2000, 1);";
 
-// Every message box shown while it lives: its text recorded, the box closed with OK.
-class BoxWatch {
-public:
-    BoxWatch() : timer_(std::make_unique<QTimer>())
-    {
-        QObject::connect(timer_.get(), &QTimer::timeout, [this] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (w->objectName() == "qmkMessageBox" && w->isVisible()) {
-                    texts.push_back(fromQt(w->property("qmkText").toString()));
-                    for (QPushButton *b : w->findChildren<QPushButton *>())
-                        if (b->text() == "&OK")
-                            b->click();
-                }
-        });
-        timer_->start(5);
-    }
-    std::vector<String> texts;
-
-private:
-    std::unique_ptr<QTimer> timer_;
-};
-
 class OrderviewTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { StartTestPlatform(); }
+    void TearDown() override { stop(); }
 
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/qmk_orderview_XXXXXX";
-        dir_ = mkdtemp(pattern);
-        dbPath_ = dir_ + "/demos.db";
-        std::ofstream(dir_ + "/aliases.conf") << "[DBDEMOS]\ndriver = sqlite\npath = demos.db\n";
-        setenv("QUILLMARK_ALIASES", (dir_ + "/aliases.conf").c_str(), 1);
-    }
-
-    void TearDown() override
-    {
-        delete Form1;
-        Form1 = nullptr;
-        engine::shutdown();
-        unsetenv("QUILLMARK_ALIASES");
-        std::filesystem::remove_all(dir_);
-    }
-
-    void sql(const String &text)
-    {
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(dbPath_.c_str(), &db), SQLITE_OK);
-        char *error = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, text.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(db);
-    }
-
-    // Starts the program's form on the fixture's database and counts the orders grid's
-    // notifications, one per run of the orders query.
+    // Starts the program's form on a fresh DBDEMOS holding schema, and counts the orders
+    // grid's notifications: one per run of the orders query.
     void start(const String &schema = demos)
     {
-        sql(schema);
-        engine::shutdown();
-        InitDataAccess();
+        db_ = std::make_unique<DemosDatabase>();
+        db_->sql(schema);
         Form1 = new TForm1(Application);
         Form1->DataSource2->setOnDataChange([this](TObject *, TField *) { ++reruns_; });
         Form1->Show();
+        reruns_ = 0;
+    }
+    void stop()
+    {
+        delete Form1;
+        Form1 = nullptr;
+        db_.reset();
     }
 
     QTableView *view(TDBGrid *grid) const { return grid->tableView(); }
     int rows(TDBGrid *grid) const { return view(grid)->model()->rowCount(); }
-    String cell(TDBGrid *grid, int row, int column) const
-    {
-        return fromQt(view(grid)->model()->index(row, column).data().toString());
-    }
     // The order numbers the upper grid shows, from its first row.
-    std::vector<String> orders() const
-    {
-        std::vector<String> numbers;
-        for (int r = 0; r < rows(Form1->DBGrid2); ++r)
-            numbers.push_back(cell(Form1->DBGrid2, r, 0));
-        return numbers;
-    }
+    std::vector<String> orders() const { return GridColumn(Form1->DBGrid2, 0); }
     String customer() const { return Form1->Query1->FieldByName("CustNo")->asString(); }
     void key(TDBGrid *grid, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -128,8 +67,7 @@ protected:
         QTest::mouseRelease(titles->viewport(), Qt::LeftButton, {}, edge + QPoint(dx, 0));
     }
 
-    String dir_;
-    String dbPath_;
+    std::unique_ptr<DemosDatabase> db_;
     int reruns_ = 0;
 };
 
@@ -142,7 +80,7 @@ TEST_F(OrderviewTest, StartsWithTheFirstCustomersOrdersNeverTheStoredNumber)
     ASSERT_TRUE(Form1->Query2->active());
     EXPECT_EQ(customer(), "1001");
     EXPECT_EQ(orders(), (Orders{"10", "12"}));
-    EXPECT_EQ(cell(Form1->DBGrid1, 0, 0), "1001");
+    EXPECT_EQ(GridCell(Form1->DBGrid1, 0, 0), "1001");
     EXPECT_EQ(view(Form1->DBGrid1)->model()->headerData(0, Qt::Horizontal).toString(), "CustNo");
     // The master filled the parameter: its name and type are the field's now, and it stays
     // unbound so that the next run fills it again.
@@ -166,9 +104,7 @@ TEST_F(OrderviewTest, TheCustomerNumberFieldIsFoundWhateverItsLetterCase)
         EXPECT_EQ(Form1->Query2->params(0)->name(), spelling);
         key(Form1->DBGrid1, Qt::Key_Down);
         EXPECT_EQ(orders(), (Orders{"11"}));
-        delete Form1;
-        Form1 = nullptr;
-        std::filesystem::remove(dbPath_);
+        stop();
     }
 }
 
@@ -188,8 +124,7 @@ TEST_F(OrderviewTest, TheOrdersFollowTheSelectedCustomer)
     start();
     key(Form1->DBGrid1, Qt::Key_Down);
     EXPECT_EQ(orders(), (Orders{"11"}));
-    QTest::mouseClick(view(Form1->DBGrid1)->viewport(), Qt::LeftButton, {},
-                      view(Form1->DBGrid1)->visualRect(view(Form1->DBGrid1)->model()->index(2, 1)).center());
+    ClickCell(Form1->DBGrid1, 2, 1);
     EXPECT_EQ(customer(), "1350");
     EXPECT_TRUE(Form1->Query2->active());
     EXPECT_EQ(orders(), Orders{}); // a customer without orders
@@ -211,7 +146,7 @@ TEST_F(OrderviewTest, SteppingPastAnEndRerunsOnlyWhenTheEndWasReachedByStepping)
     EXPECT_EQ(customer(), "2000");
     EXPECT_EQ(reruns_, 3);
 
-    sql("INSERT INTO ORDERS VALUES (14, 2000, 3)"); // shows only once the detail runs again
+    db_->sql("INSERT INTO ORDERS VALUES (14, 2000, 3)"); // shows only once the detail runs again
     key(Form1->DBGrid1, Qt::Key_Down);
     EXPECT_EQ(reruns_, 4);
     EXPECT_EQ(customer(), "2000");
@@ -276,19 +211,20 @@ TEST_F(OrderviewTest, AWidenedOrdersColumnReturnsToItsDefaultOnTheNextCustomer)
 TEST_F(OrderviewTest, AFailedRerunLeavesTheOrdersGridEmptyForTheRestOfTheRun)
 {
     start();
-    sql("DROP TABLE ORDERS");
-    BoxWatch boxes;
-    key(Form1->DBGrid1, Qt::Key_Down);
-    ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_EQ(boxes.texts[0].rfind(engine::statusText(engine::NoSuchTable), 0), 0u) << boxes.texts[0];
+    db_->sql("DROP TABLE ORDERS");
+    TBoxSeen box = BoxOf([&] { key(Form1->DBGrid1, Qt::Key_Down); });
+    ASSERT_TRUE(box.shown);
+    EXPECT_EQ(box.text.rfind(engine::statusText(engine::NoSuchTable), 0), 0u) << box.text;
     EXPECT_EQ(customer(), "1221"); // the customers keep their new current record
     EXPECT_FALSE(Form1->Query2->active());
     EXPECT_EQ(rows(Form1->DBGrid2), 0);
 
-    sql("CREATE TABLE ORDERS (OrderNo INTEGER PRIMARY KEY, CUSTNO INTEGER); INSERT INTO ORDERS VALUES (20, 1350)");
-    key(Form1->DBGrid1, Qt::Key_Down);
-    key(Form1->DBGrid1, Qt::Key_End, Qt::ControlModifier);
-    EXPECT_EQ(boxes.texts.size(), 1u);
+    db_->sql("CREATE TABLE ORDERS (OrderNo INTEGER PRIMARY KEY, CUSTNO INTEGER); INSERT INTO ORDERS VALUES (20, 1350)");
+    box = BoxOf([&] {
+        key(Form1->DBGrid1, Qt::Key_Down);
+        key(Form1->DBGrid1, Qt::Key_End, Qt::ControlModifier);
+    });
+    EXPECT_FALSE(box.shown) << box.text;
     EXPECT_FALSE(Form1->Query2->active()); // no move reopens it, even with the table back
     EXPECT_EQ(rows(Form1->DBGrid2), 0);
 }
@@ -298,27 +234,20 @@ TEST_F(OrderviewTest, TheGridsChangeNothingAndTheInsertKeyIsRefused)
     start();
     for (TDBGrid *grid : {Form1->DBGrid1, Form1->DBGrid2}) {
         SCOPED_TRACE(grid->name());
-        BoxWatch boxes;
-        TypeText(grid, "99");
-        key(grid, Qt::Key_Return);
-        key(grid, Qt::Key_Delete, Qt::ControlModifier);
-        EXPECT_TRUE(boxes.texts.empty()); // Ctrl+Delete asks nothing
-        key(grid, Qt::Key_Insert);
-        EXPECT_EQ(boxes.texts, (std::vector<String>{"Cannot modify a read-only dataset."}));
+        TBoxSeen box = BoxOf([&] {
+            TypeIntoGrid(grid, "99");
+            key(grid, Qt::Key_Return);
+            key(grid, Qt::Key_Delete, Qt::ControlModifier);
+        });
+        EXPECT_FALSE(box.shown) << box.text; // Ctrl+Delete asks nothing
+        box = BoxOf([&] { key(grid, Qt::Key_Insert); });
+        EXPECT_EQ(box.text, "Cannot modify a read-only dataset.");
         EXPECT_EQ(Form1->Query1->state(), dsBrowse);
         EXPECT_EQ(Form1->Query2->state(), dsBrowse);
     }
-    sqlite3 *db = nullptr;
-    sqlite3_open(dbPath_.c_str(), &db);
-    sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(db, "SELECT (SELECT count(*) FROM CUSTOMER), (SELECT group_concat(CustNo) FROM CUSTOMER),"
-                           " (SELECT count(*) FROM ORDERS)", -1, &stmt, nullptr);
-    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(stmt, 0), 4);
-    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)), "1001,1221,1350,2000");
-    EXPECT_EQ(sqlite3_column_int(stmt, 2), 4);
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
+    EXPECT_EQ(db_->scalar("SELECT group_concat(CustNo) FROM CUSTOMER"), "1001,1221,1350,2000");
+    EXPECT_EQ(db_->scalar("SELECT group_concat(o) FROM (SELECT OrderNo || ':' || CUSTNO AS o FROM ORDERS ORDER BY 1)"),
+              "10:1001,11:1221,12:1001,13:2000");
     EXPECT_EQ(orders(), (Orders{"10", "12"}));
 }
 
@@ -326,6 +255,8 @@ TEST_F(OrderviewTest, TheGridsChangeNothingAndTheInsertKeyIsRefused)
 // the start-up failure box and exit code 1; when the customers fail, the orders never open.
 TEST_F(OrderviewTest, AQueryThatCannotOpenAtStartUpEndsTheProgramWithCodeOne)
 {
+    ExpectStartupFailure(ORDERVIEW_PATH, "orderview"); // no CUSTOMER table; no DBDEMOS alias
+
     struct Case {
         const char *what;
         const char *schema;
@@ -333,7 +264,6 @@ TEST_F(OrderviewTest, AQueryThatCannotOpenAtStartUpEndsTheProgramWithCodeOne)
         const char *message;
     };
     const Case cases[] = {
-        {"no CUSTOMER", "CREATE TABLE ORDERS (CUSTNO INTEGER)", "EDBEngineError", "CUSTOMER"},
         {"neither table", "CREATE TABLE OTHER (A INTEGER)", "EDBEngineError", "CUSTOMER"},
         {"no ORDERS", "CREATE TABLE CUSTOMER (CustNo INTEGER)", "EDBEngineError", "ORDERS"},
         {"no CustNo field", "CREATE TABLE CUSTOMER (CustId INTEGER); CREATE TABLE ORDERS (CUSTNO INTEGER)",
@@ -341,12 +271,13 @@ TEST_F(OrderviewTest, AQueryThatCannotOpenAtStartUpEndsTheProgramWithCodeOne)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove(dbPath_);
-        sql(c.schema);
+        DemosDatabase db;
+        db.sql(c.schema);
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("QUILLMARK_AUTO_ANSWER", "1");
+        env.insert("QUILLMARK_ALIASES", QString::fromStdString(db.aliasFile()));
         program.setProcessEnvironment(env);
         program.start(ORDERVIEW_PATH, {});
         ASSERT_TRUE(program.waitForFinished(30000));
