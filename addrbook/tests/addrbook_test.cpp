@@ -493,16 +493,40 @@ TEST_F(AddrbookTest, FailingInsertShowsTheEngineMessageAndLosesNothingCommitted)
     EXPECT_EQ(grid()->rowCount(), 2);
 }
 
-TEST_F(AddrbookTest, AMissingTableFailsTheFirstInsertAndTheGridStaysEmpty)
+// Nothing touches the database before the first command, so an unreachable table shows first
+// there; the program goes on.
+TEST_F(AddrbookTest, AnUnreachableTableFailsTheFirstInsertAndTheGridStaysEmpty)
 {
-    sql("DROP TABLE ADDRESS");
-    type(ann);
-    auto box = click(Form1->InsRecord, "&OK");
-    ASSERT_TRUE(box->shown);
-    EXPECT_EQ(box->text.rfind(engine::statusText(engine::NoSuchTable), 0), 0u) << box->text;
-    EXPECT_EQ(edits(), Address());
-    EXPECT_FALSE(Form1->GridQuery->active());
-    EXPECT_EQ(grid()->rowCount(), 0);
+    struct Case {
+        const char *what;
+        std::function<void()> arrange;
+        engine::Status status;
+    };
+    const Case cases[] = {
+        {"the table missing", [this] { sql("DROP TABLE ADDRESS"); }, engine::NoSuchTable},
+        {"the database file missing", [this] { std::filesystem::remove(dbPath_); }, engine::CannotOpenDatabase},
+        {"the alias not configured",
+         [this] {
+             std::ofstream(dir_ + "/aliases.conf") << "[OTHER]\ndriver = sqlite\npath = local.db\n";
+             engine::shutdown();
+             InitDataAccess();
+         },
+         engine::NoSuchAlias},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        c.arrange();
+        type(ann);
+        auto box = click(Form1->InsRecord, "&OK");
+        ASSERT_TRUE(box->shown);
+        EXPECT_EQ(box->text.rfind(engine::statusText(c.status), 0), 0u) << box->text;
+        EXPECT_EQ(edits(), Address());
+        EXPECT_FALSE(Form1->GridQuery->active());
+        EXPECT_EQ(grid()->rowCount(), 0);
+        EXPECT_EQ(Screen->cursor(), crDefault);
+    }
 }
 
 TEST(AddrbookStartup, AnEngineThatCannotStartEndsTheProgramWithCodeOne)
