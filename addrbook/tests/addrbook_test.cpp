@@ -189,6 +189,8 @@ TEST_F(AddrbookTest, StartsWithEmptyGridAndGetOrDeleteReportTheMissingFields)
     EXPECT_EQ(grid()->columnCount(), 0);
     EXPECT_FALSE(Form1->UpdRecord->isEnabled());
     EXPECT_EQ(Form1->UpdRecord->caption(), "UpdateRecord");
+    click(Form1->UpdRecord); // greyed: the click does not reach the handler, which would re-read
+    EXPECT_FALSE(Form1->GridQuery->active());
     type(ann);
 
     for (TButton *button : {Form1->GetRecord, Form1->DelRecord}) {
