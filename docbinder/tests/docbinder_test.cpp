@@ -330,6 +330,15 @@ TEST_F(DocBinder, SaveToAFileThatCannotBeCreatedKeepsTheNewName)
     EXPECT_FALSE(QFile::exists(path("gone/x.ole")));
 }
 
+TEST_F(DocBinder, ClickingASpeedButtonRunsItsCommandOnce)
+{
+    int runs = 0;
+    MainForm->OpenBtn->setOnClick([&runs](TObject *) { ++runs; });
+    ClickControl(MainForm->OpenBtn);
+    Settle();
+    EXPECT_EQ(runs, 1);
+}
+
 TEST_F(DocBinder, StatusLineShowsHintsAndObjectStatusTexts)
 {
     MainForm->File1->action()->hover();

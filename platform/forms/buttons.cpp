@@ -53,6 +53,7 @@ TSpeedButton::TSpeedButton(TComponent *owner) : TControl(owner, new QToolButton)
     button()->setAutoRaise(false);
     button()->setFocusPolicy(Qt::NoFocus);
     button()->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    setMouseClicks(false); // the button reports its own clicks
     QObject::connect(button(), &QToolButton::clicked, button(), [this] { Click(); });
     setBounds(0, 0, 25, 25);
     TrackApplicationHints();

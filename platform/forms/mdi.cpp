@@ -5,6 +5,7 @@
 #include "qtext.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -77,7 +78,10 @@ void TMDIClient::adopt(TForm &child)
     auto *sub = new QMdiSubWindow;
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     sub->setWidget(inner);
-    sub->setWindowIcon(QIcon());
+    // The child shows the program's icon, or none, never the toolkit's own.
+    QPixmap noIcon(16, 16);
+    noIcon.fill(Qt::transparent);
+    sub->setWindowIcon(qApp->windowIcon().isNull() ? QIcon(noIcon) : qApp->windowIcon());
     area()->addSubWindow(sub);
     sub->resize(child.width(), child.height());
     inner->hide(); // the form shows it, and with it the sub-window

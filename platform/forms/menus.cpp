@@ -136,7 +136,7 @@ void TMenuItem::setCaption(const String &caption)
 {
     caption_ = caption;
     action_->setSeparator(caption == "-");
-    action_->setText(toQt(caption));
+    action_->setText(caption == "-" ? QString() : toQt(caption)); // a separator is only a line
     if (menu_)
         menu_->setTitle(toQt(caption));
 }
