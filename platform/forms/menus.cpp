@@ -39,9 +39,11 @@ String longHint(const String &hint)
     return bar == String::npos ? hint : hint.substr(bar + 1);
 }
 
+// Once the message loop has ended no hint reaches the application: the forms that listen
+// to it are being freed.
 void setApplicationHint(const String &hint)
 {
-    if (Application)
+    if (Application && !Application->terminated())
         Application->setHint(ShortString(longHint(hint)));
 }
 
