@@ -13,13 +13,7 @@ namespace {
 const TRegisterClass<TSpeedButton> speedButtonClass(
     "TSpeedButton", "TControl",
     {Property<TSpeedButton>("Glyph",
-                            [](TSpeedButton &b, const QJsonValue &v, TReader &r) {
-                                try {
-                                    b.setGlyph(r.string(v));
-                                } catch (const EConvertError &e) {
-                                    r.fail(e.message());
-                                }
-                            }),
+                            [](TSpeedButton &b, const QJsonValue &v, TReader &r) { b.setGlyph(ReadPictureName(r, v)); }),
      Property<TSpeedButton>("NumGlyphs",
                             [](TSpeedButton &b, const QJsonValue &v, TReader &r) { b.setNumGlyphs(r.integer(v)); }),
      Property<TSpeedButton>("GroupIndex", [](TSpeedButton &, const QJsonValue &v, TReader &r) {
@@ -34,13 +28,7 @@ const TRegisterClass<TBitBtn> bitBtnClass(
                            b.setKind(TBitBtnKind(r.enumeration(v, {"bkCustom", "bkOK", "bkCancel"})));
                        }),
      Property<TBitBtn>("Glyph",
-                       [](TBitBtn &b, const QJsonValue &v, TReader &r) {
-                           try {
-                               b.setGlyph(r.string(v));
-                           } catch (const EConvertError &e) {
-                               r.fail(e.message());
-                           }
-                       }),
+                       [](TBitBtn &b, const QJsonValue &v, TReader &r) { b.setGlyph(ReadPictureName(r, v)); }),
      Property<TBitBtn>("Margin", [](TBitBtn &b, const QJsonValue &v, TReader &r) { b.setMargin(r.integer(v)); }),
      Property<TBitBtn>("Spacing", [](TBitBtn &b, const QJsonValue &v, TReader &r) { b.setSpacing(r.integer(v)); })});
 

@@ -1,5 +1,6 @@
 #include "icons.h"
 
+#include <QJsonValue>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -146,4 +147,12 @@ QIcon BuiltInIcon(const String &name, int size)
     icon.addPixmap(render(it->second, size, false), QIcon::Normal);
     icon.addPixmap(render(it->second, size, true), QIcon::Disabled);
     return icon;
+}
+
+String ReadPictureName(TReader &reader, const QJsonValue &value)
+{
+    String name = reader.string(value);
+    if (drawings().find(name) == drawings().end())
+        reader.fail("unknown picture '" + name + "'");
+    return name;
 }

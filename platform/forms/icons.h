@@ -1,6 +1,6 @@
 #pragma once
 // The platform's built-in pictures for speed buttons, bit buttons and images.
-#include "sysutils.h"
+#include "classes.h"
 
 #include <QIcon>
 
@@ -8,3 +8,5 @@
 // size x size pixels with its greyed image for the disabled state; raises EConvertError for an
 // unknown name.
 QIcon BuiltInIcon(const String &name, int size);
+// A picture name given in a form file; an unknown name fails the reading, naming it.
+String ReadPictureName(TReader &reader, const QJsonValue &value);

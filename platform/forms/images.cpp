@@ -10,13 +10,7 @@ namespace {
 const TRegisterClass<TImage> imageClass(
     "TImage", "TControl",
     {Property<TImage>("Picture",
-                      [](TImage &i, const QJsonValue &v, TReader &r) {
-                          try {
-                              i.setPicture(r.string(v));
-                          } catch (const EConvertError &e) {
-                              r.fail(e.message());
-                          }
-                      }),
+                      [](TImage &i, const QJsonValue &v, TReader &r) { i.setPicture(ReadPictureName(r, v)); }),
      Property<TImage>("Stretch", [](TImage &i, const QJsonValue &v, TReader &r) { i.setStretch(r.boolean(v)); })});
 
 // The size the pictures are drawn at when they are not stretched.
