@@ -5,7 +5,6 @@
 #include "datasource.h"
 #include "dbcheck.h"
 #include "query.h"
-#include "sampledata.h"
 #include "session.h"
 #include "table.h"
 
@@ -20,28 +19,6 @@ namespace {
 
 constexpr std::int64_t bigRows = 1000000;
 constexpr int screenRows = 20;
-
-// Tables of the given sizes in a file of their own, kept between runs once made.
-String prepareFile(const String &dir, const char *file, std::initializer_list<std::pair<const char *, std::int64_t>> tables)
-{
-    String path = dir + "/" + file;
-    sqlite3 *db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    for (const auto &[table, rows] : tables) {
-        if (sampledata::hasTable(db, table))
-            continue;
-        std::fprintf(stderr, "creating %s in %s...\n", table, path.c_str());
-        String error;
-        sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = OFF; BEGIN", nullptr, nullptr, nullptr);
-        if (!sampledata::createTable(db, table, rows, &error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            std::exit(1);
-        }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    }
-    sqlite3_close(db);
-    return path;
-}
 
 sqlite3_stmt *prepareRaw(const String &path, const char *sql)
 {
@@ -131,7 +108,7 @@ void registerAddress(const String &path, const char *alias, const String &size)
     TQuery *insert = component<TQuery>(alias);
     insert->setSql({"INSERT INTO ADDRESS (FIRST_NAME, LAST_NAME, MI,", "STREET, CITY, STATE, ZIP, PHONE)",
                     "VALUES (:FIRSTNAME, :LASTNAME, :MI, :STREET, :CITY, ", ":STATE, :ZIP, :PHONE)"});
-    add("engine/ADDRESS " + size + ": open, first screen", [grid, link] {
+    add("ours/ADDRESS " + size + ": open, first screen", [grid, link] {
         grid->Close();
         grid->Open();
         link->show();
@@ -139,7 +116,7 @@ void registerAddress(const String &path, const char *alias, const String &size)
     sqlite3_stmt *all = prepareRaw(path, "SELECT * FROM ADDRESS");
     add("raw/ADDRESS " + size + ": open, first screen", [all] { readRows(all, screenRows); });
 
-    add("engine/ADDRESS " + size + ": insert, reopen, first screen", [grid, link, insert] {
+    add("ours/ADDRESS " + size + ": insert, reopen, first screen", [grid, link, insert] {
         insert->Close();
         insert->Prepare();
         for (int k = 0; k < 8; ++k)
@@ -173,7 +150,7 @@ void registerCustomer(const String &path)
     TTable *table = component<TTable>("BDCUSTOMER");
     table->setTableName("CUSTOMER.DB");
     ScreenLink *link = screen(table);
-    add("engine/CUSTOMER 1M: open, first screen", [table, link] {
+    add("ours/CUSTOMER 1M: open, first screen", [table, link] {
         table->Close();
         table->Open();
         link->show();
@@ -183,25 +160,25 @@ void registerCustomer(const String &path)
 
     sqlite3_stmt *before = prepareRaw(path, "SELECT * FROM CUSTOMER WHERE CustNo < ? ORDER BY CustNo DESC");
     sqlite3_stmt *from = prepareRaw(path, "SELECT * FROM CUSTOMER WHERE CustNo >= ? ORDER BY CustNo");
-    add("engine/CUSTOMER 1M: FindKey, screen", [table, link] {
+    add("ours/CUSTOMER 1M: FindKey, screen", [table, link] {
         table->FindKey({IntToStr(ours.next(bigRows))});
         link->show();
     });
     add("raw/CUSTOMER 1M: FindKey, screen", [before, from] { rawWindow(before, from, theirs.next(bigRows)); });
-    add("engine/CUSTOMER 1M: FindNearest, screen", [table, link] {
+    add("ours/CUSTOMER 1M: FindNearest, screen", [table, link] {
         table->FindNearest({IntToStr(ours.next(bigRows))});
         link->show();
     });
     add("raw/CUSTOMER 1M: FindNearest, screen", [before, from] { rawWindow(before, from, theirs.next(bigRows)); });
 
     sqlite3_stmt *range = prepareRaw(path, "SELECT * FROM CUSTOMER WHERE CustNo BETWEEN ?1 AND ?1 + 500 ORDER BY CustNo");
-    add("engine/CUSTOMER 1M: SetRange, screen", [table, link] {
+    add("ours/CUSTOMER 1M: SetRange, screen", [table, link] {
         std::int64_t low = ours.next(bigRows);
         table->SetRange({IntToStr(low)}, {IntToStr(low + 500)});
         link->show();
     });
     add("raw/CUSTOMER 1M: SetRange, screen", [range] { readRows(range, screenRows, theirs.next(bigRows)); });
-    add("engine/CUSTOMER 1M: SetRange, CancelRange, screens", [table, link] {
+    add("ours/CUSTOMER 1M: SetRange, CancelRange, screens", [table, link] {
         std::int64_t low = ours.next(bigRows);
         table->SetRange({IntToStr(low)}, {IntToStr(low + 500)});
         link->show();
@@ -223,20 +200,20 @@ void registerAnimals(const String &path)
     table->Open();
     table->MoveBy(int(bigRows / 2));
     static TBookmark middle = table->GetBookmark();
-    add("engine/ANIMALS 1M: First, screen", [table, link] {
+    add("ours/ANIMALS 1M: First, screen", [table, link] {
         table->First();
         link->show();
     });
     sqlite3_stmt *first = prepareRaw(path, "SELECT rowid, * FROM ANIMALS ORDER BY rowid LIMIT 20");
     add("raw/ANIMALS 1M: First, screen", [first] { readRows(first, screenRows); });
-    add("engine/ANIMALS 1M: Last, screen", [table, link] {
+    add("ours/ANIMALS 1M: Last, screen", [table, link] {
         table->Last();
         link->show();
     });
     sqlite3_stmt *last = prepareRaw(path, "SELECT rowid, * FROM ANIMALS ORDER BY rowid DESC LIMIT 20");
     add("raw/ANIMALS 1M: Last, screen", [last] { readRows(last, screenRows); });
 
-    add("engine/ANIMALS 1M: MoveBy(100000), MoveBy(-100000), screens", [table, link] {
+    add("ours/ANIMALS 1M: MoveBy(100000), MoveBy(-100000), screens", [table, link] {
         table->MoveBy(100000);
         link->show();
         table->MoveBy(-100000);
@@ -249,7 +226,7 @@ void registerAnimals(const String &path)
         readRows(back, screenRows, 600000);
     });
 
-    add("engine/ANIMALS 1M: GotoBookmark, screen", [table, link] {
+    add("ours/ANIMALS 1M: GotoBookmark, screen", [table, link] {
         table->GotoBookmark(middle);
         link->show();
     });
@@ -257,7 +234,7 @@ void registerAnimals(const String &path)
     sqlite3_stmt *from = prepareRaw(path, "SELECT rowid, * FROM ANIMALS WHERE rowid >= ? ORDER BY rowid");
     add("raw/ANIMALS 1M: GotoBookmark, screen", [before, from] { rawWindow(before, from, 500001); });
 
-    add("engine/ANIMALS 1M: record count", [table] {
+    add("ours/ANIMALS 1M: record count", [table] {
         std::int32_t count = 0;
         Check(engine::getRecordCount(table->handle(), &count));
         benchmark::DoNotOptimize(count);
@@ -279,7 +256,7 @@ void registerOrders(const String &path)
     ScreenLink *ordersLink = screen(orders);
     customers->Open();
     orders->Open();
-    add("engine/ORDERVIEW 100k/1M: next customer, orders screen", [customers, ordersLink] {
+    add("ours/ORDERVIEW 100k/1M: next customer, orders screen", [customers, ordersLink] {
         customers->Next();
         if (customers->eof())
             customers->First();
@@ -302,12 +279,12 @@ int main(int argc, char **argv)
     const char *env = std::getenv("QMK_BENCH_DIR");
     const String dir = env ? env : (std::filesystem::temp_directory_path() / "quillmark-bench").string();
     std::filesystem::create_directories(dir);
-    const String customer = prepareFile(dir, "customer.db", {{"CUSTOMER", bigRows}});
-    const String animals = prepareFile(dir, "animals.db", {{"ANIMALS", bigRows}});
-    const String addressSmall = prepareFile(dir, "address1k.db", {{"ADDRESS", 1000}});
-    const String addressBig = prepareFile(dir, "address1m.db", {{"ADDRESS", bigRows}});
+    const String customer = benchFile(dir, "customer.db", {{"CUSTOMER", bigRows}});
+    const String animals = benchFile(dir, "animals.db", {{"ANIMALS", bigRows}});
+    const String addressSmall = benchFile(dir, "address1k.db", {{"ADDRESS", 1000}});
+    const String addressBig = benchFile(dir, "address1m.db", {{"ADDRESS", bigRows}});
     // About 3.9 orders per customer: 260,000 customers' orders make a million rows.
-    const String orders = prepareFile(dir, "orders.db", {{"CUSTOMER", 100000}, {"ORDERS", 260000}});
+    const String orders = benchFile(dir, "orders.db", {{"CUSTOMER", 100000}, {"ORDERS", 260000}});
     std::ofstream(dir + "/data-aliases.conf")
         << "[BDCUSTOMER]\npath = customer.db\n[BDANIMALS]\npath = animals.db\n[BDADDRESS1K]\npath = address1k.db\n"
            "[BDADDRESS1M]\npath = address1m.db\n[BDORDERS]\npath = orders.db\n";
