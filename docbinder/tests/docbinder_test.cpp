@@ -85,13 +85,18 @@ protected:
         MainForm->Show();
         Settle();
     }
+    // Frees the forms as the program's exit does: each form's OnDestroy while it is whole.
     void TearDown() override
     {
         for (int i = Application->componentCount() - 1; i >= 0; --i)
-            if (auto *child = dynamic_cast<TMDIChild *>(Application->components(i)))
+            if (auto *child = dynamic_cast<TMDIChild *>(Application->components(i))) {
+                child->BeforeDestruction();
                 delete child;
-        delete AboutBox;
-        delete MainForm;
+            }
+        for (TForm *form : std::initializer_list<TForm *>{AboutBox, MainForm}) {
+            form->BeforeDestruction();
+            delete form;
+        }
         AboutBox = nullptr;
         MainForm = nullptr;
         Settle();
