@@ -120,9 +120,11 @@ TForm::TForm(TComponent *owner, QWidget *window) : TWinControl(owner, window)
         Screen->addForm(this);
 }
 
+// A form deleted without BeforeDestruction (which the application's shutdown and Release run)
+// gets no OnDestroy: its handlers belong to the derived form, which is already gone here.
 TForm::~TForm()
 {
-    BeforeDestruction();
+    destroyed_ = true;
     if (modalLoop_)
         modalLoop_->quit();
     if (Screen)
