@@ -112,10 +112,9 @@ std::uint32_t Database::seenVersion() const
 // The data version now: a short read transaction brings it up to date.
 std::uint32_t Database::currentVersion()
 {
-    sqlite3_stmt *stmt = nullptr;
-    if (cached("PRAGMA data_version", &stmt) == Ok) {
-        sqlite3_step(stmt);
-        sqlite3_reset(stmt);
+    if (dataVersion_ || cached("PRAGMA data_version", &dataVersion_) == Ok) {
+        sqlite3_step(dataVersion_);
+        sqlite3_reset(dataVersion_);
     }
     return seenVersion();
 }
@@ -182,12 +181,11 @@ namespace engine::detail {
 // The table descriptions read so far; emptied whenever the database's schema changed.
 SchemaCache &Database::schemas()
 {
-    sqlite3_stmt *stmt = nullptr;
     std::int64_t version = -2;
-    if (cached("PRAGMA schema_version", &stmt) == Ok) {
-        if (sqlite3_step(stmt) == SQLITE_ROW)
-            version = sqlite3_column_int64(stmt, 0);
-        sqlite3_reset(stmt);
+    if (schemaVersionOf_ || cached("PRAGMA schema_version", &schemaVersionOf_) == Ok) {
+        if (sqlite3_step(schemaVersionOf_) == SQLITE_ROW)
+            version = sqlite3_column_int64(schemaVersionOf_, 0);
+        sqlite3_reset(schemaVersionOf_);
     }
     if (version != schemaVersion_)
         schemas_.clear();

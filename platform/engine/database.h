@@ -12,7 +12,7 @@ struct sqlite3_stmt;
 namespace engine::detail {
 
 struct TableSchema;
-using SchemaCache = std::map<String, std::shared_ptr<const TableSchema>>;
+using SchemaCache = std::map<String, std::shared_ptr<TableSchema>>;
 
 // A reader connection holding a read transaction (a snapshot) while a query cursor uses it.
 struct Reader {
@@ -46,6 +46,8 @@ private:
     std::vector<Reader *> idle_;
     SchemaCache schemas_;
     std::int64_t schemaVersion_ = -1;
+    sqlite3_stmt *dataVersion_ = nullptr;    // PRAGMA data_version, kept from its first use
+    sqlite3_stmt *schemaVersionOf_ = nullptr;  // PRAGMA schema_version
 };
 
 } // namespace engine::detail

@@ -18,76 +18,96 @@ constexpr std::size_t bufferLimit = 512;   // rows kept around the position
 
 } // namespace
 
-TableCursor::TableCursor(Database *db, TableSchema schema) : db_(db), schema_(std::move(schema))
+TableCursor::TableCursor(Database *db, std::shared_ptr<TableSchema> schema) : db_(db), schema_(std::move(schema))
 {
-    info_ = schema_.info;
+    info_ = schema_->info;
     batch_ = firstBatch;
 }
 
-// Runs a key-ordered select: the conditions, then the range, LIMIT limit OFFSET offset.
-Status TableCursor::select(std::vector<KeyCondition> conditions, bool descending, std::int64_t limit,
-                           std::int64_t offset, std::vector<Row> *rows)
+// The statement of the shape with its conditions' values bound in order; *stmt is left for
+// the caller to step, bind its limits and reset.
+Status TableCursor::prepareShape(const StatementShape &shape, sqlite3_stmt **stmt)
 {
-    for (KeyCondition &c : rangeConditions())
-        conditions.push_back(std::move(c));
-    sqlite3_stmt *stmt = nullptr;
-    if (Status s = db_->cached(selectSql(schema_, conditions, descending, offset > 0), &stmt))
+    if (Status s = shapedStatement(db_, schema_.get(), shape, stmt))
         return s;
     int at = 1;
-    for (const KeyCondition &c : conditions)
-        for (const Value &v : c.values)
-            bindValue(stmt, at++, v);
+    for (std::size_t i = 0; i < shape.size; ++i)
+        for (const Value &v : *shape.conditions[i].values)
+            bindValue(*stmt, at++, v);
+    return Ok;
+}
+
+// Runs a key-ordered select: the condition (none without values), then the range unless not
+// ranged, LIMIT limit OFFSET offset.
+Status TableCursor::select(KeyCondition from, bool descending, std::int64_t limit, std::int64_t offset,
+                           std::vector<Row> *rows, bool ranged)
+{
+    StatementShape shape;
+    shape.descending = descending;
+    shape.extra = offset > 0;
+    if (from.values)
+        shape.conditions[shape.size++] = from;
+    if (ranged)
+        addRange(&shape);
+    sqlite3_stmt *stmt = nullptr;
+    if (Status s = prepareShape(shape, &stmt))
+        return s;
+    int at = sqlite3_bind_parameter_count(stmt) - (offset > 0 ? 1 : 0);
     sqlite3_bind_int64(stmt, at++, limit);
     if (offset > 0)
-        sqlite3_bind_int64(stmt, at++, offset);
-    const std::size_t keys = schema_.keyColumns.size(), fields = schema_.columns.size();
+        sqlite3_bind_int64(stmt, at, offset);
+    // A keyed table's key is among its fields; a table without index reads its rowid first.
+    const std::vector<int> &keyFields = info_.keyFields;
+    const int first = keyFields.empty() ? 1 : 0;
+    const std::size_t fields = schema_->columns.size();
     int rc;
     rows->clear();
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        Row row;
-        row.key.reserve(keys);
+        Row &row = rows->emplace_back();
         row.record.values.reserve(fields);
-        for (std::size_t i = 0; i < keys; ++i)
-            row.key.push_back(columnValue(stmt, int(i)));
         for (std::size_t i = 0; i < fields; ++i)
-            row.record.values.push_back(columnValue(stmt, int(keys + i)));
+            row.record.values.push_back(columnValue(stmt, first + int(i)));
+        row.key.reserve(std::max<std::size_t>(keyFields.size(), 1));
+        if (keyFields.empty())
+            row.key.push_back(columnValue(stmt, 0));
+        for (int f : keyFields)
+            row.key.push_back(row.record.values[std::size_t(f)]);
         row.record.bookmark = encodeBookmark(bookmarkTag, row.key);
-        rows->push_back(std::move(row));
     }
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    return rc == SQLITE_DONE ? Ok : failSqlite(db_->connection(), rc, DatabaseFault, {Format("Table: %s", {schema_.table})});
+    return rc == SQLITE_DONE ? Ok : failSqlite(db_->connection(), rc, DatabaseFault, {Format("Table: %s", {schema_->table})});
 }
 
-// Counts the rows meeting the conditions within the range, at most limit of them (0: all).
-Status TableCursor::countRows(std::vector<KeyCondition> conditions, std::int64_t limit, std::int64_t *rows)
+// Counts the rows meeting the condition within the range, at most limit of them (0: all).
+Status TableCursor::countRows(KeyCondition from, std::int64_t limit, std::int64_t *rows)
 {
-    for (KeyCondition &c : rangeConditions())
-        conditions.push_back(std::move(c));
+    StatementShape shape;
+    shape.count = true;
+    shape.extra = limit > 0;
+    if (from.values)
+        shape.conditions[shape.size++] = from;
+    addRange(&shape);
     sqlite3_stmt *stmt = nullptr;
-    if (Status s = db_->cached(countSql(schema_, conditions, limit > 0), &stmt))
+    if (Status s = prepareShape(shape, &stmt))
         return s;
-    int at = 1;
-    for (const KeyCondition &c : conditions)
-        for (const Value &v : c.values)
-            bindValue(stmt, at++, v);
     if (limit > 0)
-        sqlite3_bind_int64(stmt, at, limit);
+        sqlite3_bind_int64(stmt, sqlite3_bind_parameter_count(stmt), limit);
     int rc = sqlite3_step(stmt);
     *rows = rc == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    return rc == SQLITE_ROW ? Ok : failSqlite(db_->connection(), rc, DatabaseFault, {Format("Table: %s", {schema_.table})});
+    return rc == SQLITE_ROW ? Ok : failSqlite(db_->connection(), rc, DatabaseFault, {Format("Table: %s", {schema_->table})});
 }
 
-// The condition that selects the rows after (forward) or before the position.
-std::vector<KeyCondition> TableCursor::fromPosition(bool forward) const
+// The condition that selects the rows after (forward) or before the position; none at an end.
+KeyCondition TableCursor::fromPosition(bool forward) const
 {
     if (pos_ == Pos::Begin || pos_ == Pos::End)
         return {};
     if (!forward)
-        return {{anchor_, "<"}};
-    return {{anchor_, pos_ == Pos::Before ? ">=" : ">"}};
+        return {&anchor_, "<"};
+    return {&anchor_, pos_ == Pos::Before ? ">=" : ">"};
 }
 
 // Drops the read-ahead rows when this connection changed the database since they were read,
@@ -272,10 +292,10 @@ Status TableCursor::current(Record *record)
         return Ok;
     }
     std::vector<Row> rows;
-    if (Status s = select({{anchor_, "="}}, false, 1, 0, &rows))
+    if (Status s = select({&anchor_, "="}, false, 1, 0, &rows))
         return s;
     if (rows.empty())
-        return fail(RecordDeleted, {Format("Table: %s", {schema_.table})});
+        return fail(RecordDeleted, {Format("Table: %s", {schema_->table})});
     *record = rows[0].record;
     return Ok;
 }
@@ -359,7 +379,7 @@ Status openTableCursor(Database *db, const String &tableName, CursorHandle *hand
             return s;
         known = cache.emplace(name, std::move(schema)).first;
     }
-    *handle = addCursor(std::make_unique<TableCursor>(db, *known->second));
+    *handle = addCursor(std::make_unique<TableCursor>(db, known->second));
     return Ok;
 }
 

@@ -4,6 +4,7 @@
 #include "tableschema.h"
 
 #include <deque>
+#include <memory>
 
 namespace engine::detail {
 
@@ -15,7 +16,7 @@ namespace engine::detail {
 // before one (after a seek), or in the gap a deleted record left.
 class TableCursor : public Cursor {
 public:
-    TableCursor(Database *db, TableSchema schema);
+    TableCursor(Database *db, std::shared_ptr<TableSchema> schema);
     Status setToBegin() override;
     Status setToEnd() override;
     Status next(Record *record) override;
@@ -45,11 +46,12 @@ private:
         Key key;
         Record record;
     };
-    Status select(std::vector<KeyCondition> conditions, bool descending, std::int64_t limit,
-                  std::int64_t offset, std::vector<Row> *rows);
-    Status countRows(std::vector<KeyCondition> conditions, std::int64_t limit, std::int64_t *rows);
-    std::vector<KeyCondition> rangeConditions() const;
-    std::vector<KeyCondition> fromPosition(bool forward) const;
+    Status select(KeyCondition from, bool descending, std::int64_t limit, std::int64_t offset,
+                  std::vector<Row> *rows, bool ranged = true);
+    Status countRows(KeyCondition from, std::int64_t limit, std::int64_t *rows);
+    Status prepareShape(const StatementShape &shape, sqlite3_stmt **stmt);
+    void addRange(StatementShape *shape) const;
+    KeyCondition fromPosition(bool forward) const;
     void checkBuffer();
     void filled();
     int findForward() const;
@@ -64,10 +66,12 @@ private:
     Status finishEdit(Status status);
     void stand(Pos pos, Key anchor);
     Database *db_;
-    TableSchema schema_;
+    std::shared_ptr<TableSchema> schema_;  // shared by the cursors on the table
     Pos pos_ = Pos::Begin;
     Key anchor_;
-    Key low_, high_;
+    Key low_, high_;            // the range's bounds, each cut before its first null
+    bool lowBound_ = false, highBound_ = false;
+    const char *highOp_ = "<=";  // "<" when the high bound was cut
     std::deque<Row> buffer_;
     bool bufferFirst_ = false;  // no row of the range before buffer_.front()
     bool bufferLast_ = false;   // no row of the range after buffer_.back()

@@ -44,21 +44,16 @@ Key concat(Key a, const Key &b)
 // RecordDeleted / RecordChanged otherwise. *key receives the row's key.
 Status TableCursor::checkUnchanged(const Record &old, Key *key)
 {
-    if (!decodeBookmark(old.bookmark, bookmarkTag, schema_.keyColumns.size(), key))
+    if (!decodeBookmark(old.bookmark, bookmarkTag, schema_->keyColumns.size(), key))
         return fail(InvalidBookmark);
     std::vector<Row> rows;
-    const Key saveLow = low_, saveHigh = high_;
-    low_.clear();
-    high_.clear();  // the row is addressed by its key alone
-    Status s = select({{*key, "="}}, false, 1, 0, &rows);
-    low_ = saveLow;
-    high_ = saveHigh;
-    if (s)
+    // The row is addressed by its key alone, whatever the range.
+    if (Status s = select({key, "="}, false, 1, 0, &rows, false))
         return s;
     if (rows.empty())
-        return fail(RecordDeleted, {Format("Table: %s", {schema_.table})});
+        return fail(RecordDeleted, {Format("Table: %s", {schema_->table})});
     if (rows[0].record.values != old.values)
-        return fail(RecordChanged, {Format("Table: %s", {schema_.table})});
+        return fail(RecordChanged, {Format("Table: %s", {schema_->table})});
     return Ok;
 }
 
@@ -74,34 +69,34 @@ Status TableCursor::finishEdit(Status status)
 
 Status TableCursor::insert(const std::vector<Value> &values, Bookmark *bookmark)
 {
-    if (values.size() != schema_.columns.size())
+    if (values.size() != schema_->columns.size())
         return fail(InvalidParameter, {"One value per field is needed"});
     String names, marks;
     std::vector<Value> given;
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (values[i].isNull())
             continue;  // left to the column's default
-        names += (given.empty() ? "" : ", ") + schema_.columns[i];
+        names += (given.empty() ? "" : ", ") + schema_->columns[i];
         marks += given.empty() ? "?" : ", ?";
         given.push_back(values[i]);
     }
-    String sql = "INSERT INTO " + schema_.quotedTable +
+    String sql = "INSERT INTO " + schema_->quotedTable +
                  (given.empty() ? String(" DEFAULT VALUES") : " (" + names + ") VALUES (" + marks + ")");
-    if (Status s = run(db_, sql, given, schema_.table))
+    if (Status s = run(db_, sql, given, schema_->table))
         return s;
     Key key;
     std::vector<Row> rows;
-    if (schema_.hasRowid) {
+    if (schema_->hasRowid) {
         // The key as stored, found by the new row's rowid.
         sqlite3_stmt *stmt = nullptr;
-        String find = "SELECT " + schema_.keyColumns[0];
-        for (std::size_t i = 1; i < schema_.keyColumns.size(); ++i)
-            find += ", " + schema_.keyColumns[i];
-        if (Status s = db_->cached(find + " FROM " + schema_.quotedTable + " WHERE rowid = ?", &stmt))
+        String find = "SELECT " + schema_->keyColumns[0];
+        for (std::size_t i = 1; i < schema_->keyColumns.size(); ++i)
+            find += ", " + schema_->keyColumns[i];
+        if (Status s = db_->cached(find + " FROM " + schema_->quotedTable + " WHERE rowid = ?", &stmt))
             return s;
         sqlite3_bind_int64(stmt, 1, sqlite3_last_insert_rowid(db_->connection()));
         if (sqlite3_step(stmt) == SQLITE_ROW)
-            for (std::size_t i = 0; i < schema_.keyColumns.size(); ++i)
+            for (std::size_t i = 0; i < schema_->keyColumns.size(); ++i)
                 key.push_back(columnValue(stmt, int(i)));
         sqlite3_reset(stmt);
     } else {
@@ -115,24 +110,25 @@ Status TableCursor::insert(const std::vector<Value> &values, Bookmark *bookmark)
 
 Status TableCursor::modify(const Record &old, const std::vector<Value> &values, Bookmark *bookmark)
 {
-    if (values.size() != schema_.columns.size())
+    if (values.size() != schema_->columns.size())
         return fail(InvalidParameter, {"One value per field is needed"});
     if (Status s = db_->transaction("BEGIN IMMEDIATE"))
         return s;
     Key key;
     Status s = checkUnchanged(old, &key);
     if (s == Ok) {
-        String sql = "UPDATE " + schema_.quotedTable + " SET ";
-        for (std::size_t i = 0; i < schema_.columns.size(); ++i)
-            sql += (i ? ", " : "") + schema_.columns[i] + " = ?";
-        sql += " WHERE " + keyCondition(schema_, key.size(), "=");
-        s = run(db_, sql, concat(values, key), schema_.table);
+        String sql = "UPDATE " + schema_->quotedTable + " SET ";
+        for (std::size_t i = 0; i < schema_->columns.size(); ++i)
+            sql += (i ? ", " : "") + schema_->columns[i] + " = ?";
+        sql += " WHERE " + keyCondition(*schema_, key.size(), "=");
+        s = run(db_, sql, concat(values, key), schema_->table);
     }
     Key newKey = key;
     if (s == Ok && !info_.keyFields.empty()) {
         // The key as stored now (the column's affinity may have converted the given values).
         std::vector<Row> rows;
-        s = select({{keyOf(info_.keyFields, values), "="}}, false, 1, 0, &rows);
+        const Key given = keyOf(info_.keyFields, values);
+        s = select({&given, "="}, false, 1, 0, &rows);
         if (s == Ok && !rows.empty())
             newKey = rows[0].key;
     }
@@ -151,8 +147,8 @@ Status TableCursor::remove(const Record &old)
     Key key;
     Status s = checkUnchanged(old, &key);
     if (s == Ok)
-        s = run(db_, "DELETE FROM " + schema_.quotedTable + " WHERE " + keyCondition(schema_, key.size(), "="), key,
-                schema_.table);
+        s = run(db_, "DELETE FROM " + schema_->quotedTable + " WHERE " + keyCondition(*schema_, key.size(), "="), key,
+                schema_->table);
     if (Status done = finishEdit(s))
         return done;
     stand(Pos::Gap, key);

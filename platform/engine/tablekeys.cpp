@@ -17,27 +17,19 @@ Key beforeNull(const Key &key, bool *cut)
 
 } // namespace
 
-// The range in force as conditions; a high bound cut at a null becomes strict.
-std::vector<KeyCondition> TableCursor::rangeConditions() const
+// Adds the range in force to a statement's conditions.
+void TableCursor::addRange(StatementShape *shape) const
 {
-    std::vector<KeyCondition> out;
-    bool cut = false;
-    if (!low_.empty()) {
-        Key low = beforeNull(low_, &cut);
-        if (!low.empty())
-            out.push_back({low, ">="});
-    }
-    if (!high_.empty()) {
-        Key high = beforeNull(high_, &cut);
-        out.push_back({high, cut ? "<" : "<="});
-    }
-    return out;
+    if (lowBound_)
+        shape->conditions[shape->size++] = {&low_, ">="};
+    if (highBound_)
+        shape->conditions[shape->size++] = {&high_, highOp_};
 }
 
 Status TableCursor::requireIndex(std::size_t keyValues) const
 {
     if (info_.keyFields.empty())
-        return fail(NoIndex, {Format("Table: %s", {schema_.table})});
+        return fail(NoIndex, {Format("Table: %s", {schema_->table})});
     if (keyValues > info_.keyFields.size())
         return fail(InvalidParameter, {"More key values than key fields"});
     return Ok;
@@ -53,9 +45,9 @@ Status TableCursor::setToKey(SearchMode mode, const std::vector<Value> &key)
     Key usable = beforeNull(key, &cut);
     if (mode == SearchMode::Equal && cut)
         return fail(RecordNotFound);
-    std::vector<KeyCondition> from;
+    KeyCondition from;
     if (!usable.empty())
-        from.push_back({usable, ">="});
+        from = {&usable, ">="};
     std::vector<Row> rows;
     const std::int64_t limit = mode == SearchMode::Equal ? exactBatch : firstBatch;
     if (Status s = select(from, false, limit, 0, &rows))
@@ -69,7 +61,7 @@ Status TableCursor::setToKey(SearchMode mode, const std::vector<Value> &key)
             // A value of another class (a text for a number) may still match by the column's
             // affinity; only SQL's own comparison can tell.
             std::vector<Row> equal;
-            if (Status s = select({{key, "="}}, false, 1, 0, &equal))
+            if (Status s = select({&key, "="}, false, 1, 0, &equal))
                 return s;
             if (equal.empty())
                 return fail(RecordNotFound);
@@ -82,7 +74,7 @@ Status TableCursor::setToKey(SearchMode mode, const std::vector<Value> &key)
         return Ok;
     }
     stand(Pos::Before, rows[0].key);
-    bufferRows(std::move(rows), from.empty(), limit);
+    bufferRows(std::move(rows), !from.values, limit);
     return Ok;
 }
 
@@ -90,8 +82,14 @@ Status TableCursor::setRange(const std::vector<Value> &low, const std::vector<Va
 {
     if (Status s = requireIndex(std::max(low.size(), high.size())))
         return s;
-    low_ = low;
-    high_ = high;
+    // A null sorts before every value, keys hold none: a bound is cut before its first null,
+    // and a high bound so cut becomes strict.
+    bool cut = false;
+    low_ = beforeNull(low, &cut);
+    lowBound_ = !low_.empty();
+    high_ = beforeNull(high, &cut);
+    highBound_ = !high.empty();
+    highOp_ = cut ? "<" : "<=";
     buffer_.clear();
     stand(Pos::Begin, {});
     return Ok;
@@ -101,6 +99,7 @@ Status TableCursor::resetRange()
 {
     low_.clear();
     high_.clear();
+    lowBound_ = highBound_ = false;
     buffer_.clear();
     stand(pos_, anchor_);
     return Ok;
@@ -117,13 +116,13 @@ Status TableCursor::bookmark(Bookmark *bookmark)
 Status TableCursor::setToBookmark(const Bookmark &bookmark)
 {
     Key key;
-    if (!decodeBookmark(bookmark, bookmarkTag, schema_.keyColumns.size(), &key))
+    if (!decodeBookmark(bookmark, bookmarkTag, schema_->keyColumns.size(), &key))
         return fail(InvalidBookmark);
     std::vector<Row> rows;
-    if (Status s = select({{key, ">="}}, false, exactBatch, 0, &rows))
+    if (Status s = select({&key, ">="}, false, exactBatch, 0, &rows))
         return s;
     if (rows.empty() || compareKeys(rows[0].key, key) != 0)
-        return fail(RecordNotFound, {Format("Table: %s", {schema_.table})});
+        return fail(RecordNotFound, {Format("Table: %s", {schema_->table})});
     stand(Pos::On, key);
     bufferRows(std::move(rows), false, exactBatch);
     return Ok;
@@ -132,7 +131,7 @@ Status TableCursor::setToBookmark(const Bookmark &bookmark)
 Status TableCursor::compare(const Bookmark &a, const Bookmark &b, int *result)
 {
     Key ka, kb;
-    const std::size_t n = schema_.keyColumns.size();
+    const std::size_t n = schema_->keyColumns.size();
     if (!decodeBookmark(a, bookmarkTag, n, &ka) || !decodeBookmark(b, bookmarkTag, n, &kb))
         return fail(InvalidBookmark);
     *result = compareKeys(ka, kb);

@@ -5,6 +5,7 @@
 #include "fieldtypes.h"
 
 #include <algorithm>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace engine::detail {
@@ -37,12 +38,44 @@ String joined(const std::vector<String> &parts, const char *separator, const cha
     return out;
 }
 
-String whereClause(const TableSchema &schema, const std::vector<KeyCondition> &conditions)
+String whereClause(const TableSchema &schema, const StatementShape &shape)
 {
     std::vector<String> parts;
-    for (const KeyCondition &c : conditions)
-        parts.push_back(keyCondition(schema, c.values.size(), c.op));
+    for (std::size_t i = 0; i < shape.size; ++i)
+        parts.push_back(keyCondition(schema, shape.conditions[i].values->size(), shape.conditions[i].op));
     return parts.empty() ? String() : " WHERE " + joined(parts, " AND ");
+}
+
+// SELECT of the fields (after the rowid on a table without index), in key order, with
+// "LIMIT ?" and optionally "OFFSET ?"; or the number of rows meeting the conditions.
+String shapeSql(const TableSchema &schema, const StatementShape &shape)
+{
+    if (shape.count && !shape.extra)
+        return "SELECT count(*) FROM " + schema.quotedTable + whereClause(schema, shape);
+    if (shape.count)
+        return "SELECT count(*) FROM (SELECT 1 FROM " + schema.quotedTable + whereClause(schema, shape) + " LIMIT ?)";
+    return String("SELECT ") + (schema.info.keyFields.empty() ? "rowid, " : "") + joined(schema.columns, ", ") +
+           " FROM " + schema.quotedTable + whereClause(schema, shape) + " ORDER BY " +
+           joined(schema.keyColumns, ", ", shape.descending ? " DESC" : "") + " LIMIT ?" +
+           (shape.extra ? " OFFSET ?" : "");
+}
+
+constexpr const char *operators[] = {"<", "<=", "=", ">=", ">"};
+
+// A number naming the shape's SQL text; 0 for a shape too long to name (not kept).
+std::uint64_t shapeCode(const StatementShape &shape)
+{
+    std::uint64_t code = 1u | unsigned(shape.count) << 1 | unsigned(shape.descending) << 2 | unsigned(shape.extra) << 3;
+    for (std::size_t i = 0; i < shape.size; ++i) {
+        const KeyCondition &c = shape.conditions[i];
+        std::uint64_t op = 0;
+        while (op < std::size(operators) && std::strcmp(operators[op], c.op) != 0)
+            ++op;
+        if (c.values->size() > 31 || op == std::size(operators))
+            return 0;
+        code |= ((op + 1) << 5 | c.values->size()) << (4 + 8 * i);
+    }
+    return code;
 }
 
 struct ColumnRow {
@@ -67,21 +100,22 @@ String keyCondition(const TableSchema &schema, std::size_t length, const char *o
     return out;
 }
 
-// SELECT of key columns then fields, in key order, with "LIMIT ?" and optionally "OFFSET ?".
-String selectSql(const TableSchema &schema, const std::vector<KeyCondition> &conditions, bool descending, bool offset)
+// The main connection's statement for a shape, prepared once per table and shape: later
+// calls find it without building its SQL text. Fails as Database::cached does.
+Status shapedStatement(Database *db, TableSchema *schema, const StatementShape &shape, sqlite3_stmt **stmt)
 {
-    return "SELECT " + joined(schema.keyColumns, ", ") + ", " + joined(schema.columns, ", ") + " FROM " +
-           schema.quotedTable + whereClause(schema, conditions) + " ORDER BY " +
-           joined(schema.keyColumns, ", ", descending ? " DESC" : "") + " LIMIT ?" + (offset ? " OFFSET ?" : "");
-}
-
-// Number of rows meeting the conditions; limited: at most "LIMIT ?" of them.
-String countSql(const TableSchema &schema, const std::vector<KeyCondition> &conditions, bool limited)
-{
-    if (!limited)
-        return "SELECT count(*) FROM " + schema.quotedTable + whereClause(schema, conditions);
-    return "SELECT count(*) FROM (SELECT 1 FROM " + schema.quotedTable + whereClause(schema, conditions) +
-           " LIMIT ?)";
+    const std::uint64_t code = shapeCode(shape);
+    for (const auto &[known, prepared] : schema->statements) {
+        if (known == code) {
+            *stmt = prepared;
+            return Ok;
+        }
+    }
+    if (Status s = db->cached(shapeSql(*schema, shape), stmt))
+        return s;
+    if (code)
+        schema->statements.push_back({code, *stmt});
+    return Ok;
 }
 
 // Finds the table (extension dropped, case-insensitive) and reads its columns and primary key.

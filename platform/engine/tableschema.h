@@ -4,14 +4,29 @@
 
 #include "values.h"
 
+#include <array>
+#include <cstdint>
+#include <utility>
+
+struct sqlite3_stmt;
+
 namespace engine::detail {
 
 class Database;
 
 // A condition on the leading key columns: (k1..kn) op (values); no values means false.
 struct KeyCondition {
-    Key values;
-    const char *op;
+    const Key *values = nullptr;
+    const char *op = "=";
+};
+
+// A key-ordered statement: the rows in key order (or their count) under up to three conditions.
+struct StatementShape {
+    bool count = false;
+    bool descending = false;
+    bool extra = false;  // "OFFSET ?" after the rows' "LIMIT ?"; "LIMIT ?" on the counted rows
+    std::array<KeyCondition, 3> conditions{};
+    std::size_t size = 0;
 };
 
 struct TableSchema {
@@ -21,11 +36,12 @@ struct TableSchema {
     std::vector<String> keyColumns;  // quoted ordering columns: the primary key, else rowid
     bool hasRowid = true;
     CursorInfo info;
+    // Statements of the main connection (which owns them) by shape code, prepared as needed.
+    std::vector<std::pair<std::uint64_t, sqlite3_stmt *>> statements;
 };
 
 Status readSchema(Database *db, const String &tableName, TableSchema *schema);
-String selectSql(const TableSchema &schema, const std::vector<KeyCondition> &conditions, bool descending, bool offset);
-String countSql(const TableSchema &schema, const std::vector<KeyCondition> &conditions, bool limited);
+Status shapedStatement(Database *db, TableSchema *schema, const StatementShape &shape, sqlite3_stmt **stmt);
 String keyCondition(const TableSchema &schema, std::size_t length, const char *op);
 
 } // namespace engine::detail
