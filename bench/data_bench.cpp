@@ -14,11 +14,17 @@
 #include <filesystem>
 #include <fstream>
 #include <sqlite3.h>
+#include <string>
 
 namespace {
 
 constexpr std::int64_t bigRows = 1000000;
-constexpr int screenRows = 20;
+// The rows each program's grid shows at its designed size: a screen reads no more.
+constexpr int addressRows = 6;   // ADDRBOOK
+constexpr int customerRows = 7;  // KEYSEEK
+constexpr int animalsRows = 7;   // STEPPER
+constexpr int ordersRows = 3;    // ORDERVIEW's orders
+constexpr int customersRows = 5; // ORDERVIEW's customers
 
 sqlite3_stmt *prepareRaw(const String &path, const char *sql)
 {
@@ -49,13 +55,13 @@ void readRows(sqlite3_stmt *stmt, int n, std::int64_t key)
     readRows(stmt, n);
 }
 
-// What a grid of screenRows rows reads from a dataset: every field of every buffered row.
+// What a grid of that many rows reads from a dataset: every field of every buffered row.
 class ScreenLink : public TDataLink {
 public:
-    explicit ScreenLink(TDataSource *source)
+    ScreenLink(TDataSource *source, int rows)
     {
         setDataSource(source);
-        setBufferCount(screenRows);
+        setBufferCount(rows);
     }
     void show()
     {
@@ -93,18 +99,28 @@ T *component(const String &alias)
     return c;
 }
 
-ScreenLink *screen(TDataSet *dataSet)
+ScreenLink *screen(TDataSet *dataSet, int rows)
 {
     auto *source = new TDataSource(&owner);
     source->setDataSet(dataSet);
-    return new ScreenLink(source);
+    return new ScreenLink(source, rows);
 }
 
-void registerAddress(const String &path, const char *alias, const String &size)
+// Drops the rows earlier runs inserted, so that the table keeps its size from run to run.
+void dropInserted(const String &path, std::int64_t rows)
 {
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, ("DELETE FROM ADDRESS WHERE rowid > " + std::to_string(rows)).c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+void registerAddress(const String &path, const char *alias, std::int64_t rows, const String &size)
+{
+    dropInserted(path, rows);
     TQuery *grid = component<TQuery>(alias);
     grid->setSql({"SELECT * FROM ADDRESS", ""});
-    ScreenLink *link = screen(grid);
+    ScreenLink *link = screen(grid, addressRows);
     TQuery *insert = component<TQuery>(alias);
     insert->setSql({"INSERT INTO ADDRESS (FIRST_NAME, LAST_NAME, MI,", "STREET, CITY, STATE, ZIP, PHONE)",
                     "VALUES (:FIRSTNAME, :LASTNAME, :MI, :STREET, :CITY, ", ":STATE, :ZIP, :PHONE)"});
@@ -114,7 +130,7 @@ void registerAddress(const String &path, const char *alias, const String &size)
         link->show();
     });
     sqlite3_stmt *all = prepareRaw(path, "SELECT * FROM ADDRESS");
-    add("raw/ADDRESS " + size + ": open, first screen", [all] { readRows(all, screenRows); });
+    add("raw/ADDRESS " + size + ": open, first screen", [all] { readRows(all, addressRows); });
 
     add("ours/ADDRESS " + size + ": insert, reopen, first screen", [grid, link, insert] {
         insert->Close();
@@ -133,15 +149,15 @@ void registerAddress(const String &path, const char *alias, const String &size)
             sqlite3_bind_text(rawInsert, k + 1, k == 2 ? "Q" : k == 5 ? "QQ" : "bench", -1, SQLITE_STATIC);
         sqlite3_step(rawInsert);
         sqlite3_reset(rawInsert);
-        readRows(all, screenRows);
+        readRows(all, addressRows);
     });
 }
 
-// A grid's window around a key: the rows before it and from it on.
-void rawWindow(sqlite3_stmt *before, sqlite3_stmt *from, std::int64_t key)
+// A grid's window of rows centred on a key: the rows from it on, then those before it.
+void rawWindow(sqlite3_stmt *before, sqlite3_stmt *from, std::int64_t key, int rows)
 {
-    readRows(from, screenRows / 2 + 1, key);
-    readRows(before, screenRows / 2 - 1, key);
+    readRows(from, rows - (rows - 1) / 2, key);
+    readRows(before, (rows - 1) / 2, key);
 }
 
 void registerCustomer(const String &path)
@@ -149,14 +165,15 @@ void registerCustomer(const String &path)
     static Keys ours, theirs;
     TTable *table = component<TTable>("BDCUSTOMER");
     table->setTableName("CUSTOMER.DB");
-    ScreenLink *link = screen(table);
+    ScreenLink *link = screen(table, customerRows);
+    table->Open(); // each benchmark may run alone
     add("ours/CUSTOMER 1M: open, first screen", [table, link] {
         table->Close();
         table->Open();
         link->show();
     });
-    sqlite3_stmt *first = prepareRaw(path, "SELECT * FROM CUSTOMER ORDER BY CustNo LIMIT 20");
-    add("raw/CUSTOMER 1M: open, first screen", [first] { readRows(first, screenRows); });
+    sqlite3_stmt *first = prepareRaw(path, "SELECT * FROM CUSTOMER ORDER BY CustNo");
+    add("raw/CUSTOMER 1M: open, first screen", [first] { readRows(first, customerRows); });
 
     sqlite3_stmt *before = prepareRaw(path, "SELECT * FROM CUSTOMER WHERE CustNo < ? ORDER BY CustNo DESC");
     sqlite3_stmt *from = prepareRaw(path, "SELECT * FROM CUSTOMER WHERE CustNo >= ? ORDER BY CustNo");
@@ -164,12 +181,12 @@ void registerCustomer(const String &path)
         table->FindKey({IntToStr(ours.next(bigRows))});
         link->show();
     });
-    add("raw/CUSTOMER 1M: FindKey, screen", [before, from] { rawWindow(before, from, theirs.next(bigRows)); });
+    add("raw/CUSTOMER 1M: FindKey, screen", [before, from] { rawWindow(before, from, theirs.next(bigRows), customerRows); });
     add("ours/CUSTOMER 1M: FindNearest, screen", [table, link] {
         table->FindNearest({IntToStr(ours.next(bigRows))});
         link->show();
     });
-    add("raw/CUSTOMER 1M: FindNearest, screen", [before, from] { rawWindow(before, from, theirs.next(bigRows)); });
+    add("raw/CUSTOMER 1M: FindNearest, screen", [before, from] { rawWindow(before, from, theirs.next(bigRows), customerRows); });
 
     sqlite3_stmt *range = prepareRaw(path, "SELECT * FROM CUSTOMER WHERE CustNo BETWEEN ?1 AND ?1 + 500 ORDER BY CustNo");
     add("ours/CUSTOMER 1M: SetRange, screen", [table, link] {
@@ -177,7 +194,7 @@ void registerCustomer(const String &path)
         table->SetRange({IntToStr(low)}, {IntToStr(low + 500)});
         link->show();
     });
-    add("raw/CUSTOMER 1M: SetRange, screen", [range] { readRows(range, screenRows, theirs.next(bigRows)); });
+    add("raw/CUSTOMER 1M: SetRange, screen", [range] { readRows(range, customerRows, theirs.next(bigRows)); });
     add("ours/CUSTOMER 1M: SetRange, CancelRange, screens", [table, link] {
         std::int64_t low = ours.next(bigRows);
         table->SetRange({IntToStr(low)}, {IntToStr(low + 500)});
@@ -187,8 +204,9 @@ void registerCustomer(const String &path)
     });
     add("raw/CUSTOMER 1M: SetRange, CancelRange, screens", [range, before, from] {
         std::int64_t low = theirs.next(bigRows);
-        readRows(range, screenRows, low);
-        rawWindow(before, from, low);
+        readRows(range, customerRows, low);
+        // The record that was current stays current, at its row: the first.
+        readRows(from, customerRows, low);
     });
 }
 
@@ -196,7 +214,7 @@ void registerAnimals(const String &path)
 {
     TTable *table = component<TTable>("BDANIMALS");
     table->setTableName("ANIMALS.DBF");
-    ScreenLink *link = screen(table);
+    ScreenLink *link = screen(table, animalsRows);
     table->Open();
     table->MoveBy(int(bigRows / 2));
     static TBookmark middle = table->GetBookmark();
@@ -204,14 +222,14 @@ void registerAnimals(const String &path)
         table->First();
         link->show();
     });
-    sqlite3_stmt *first = prepareRaw(path, "SELECT rowid, * FROM ANIMALS ORDER BY rowid LIMIT 20");
-    add("raw/ANIMALS 1M: First, screen", [first] { readRows(first, screenRows); });
+    sqlite3_stmt *first = prepareRaw(path, "SELECT rowid, * FROM ANIMALS ORDER BY rowid");
+    add("raw/ANIMALS 1M: First, screen", [first] { readRows(first, animalsRows); });
     add("ours/ANIMALS 1M: Last, screen", [table, link] {
         table->Last();
         link->show();
     });
-    sqlite3_stmt *last = prepareRaw(path, "SELECT rowid, * FROM ANIMALS ORDER BY rowid DESC LIMIT 20");
-    add("raw/ANIMALS 1M: Last, screen", [last] { readRows(last, screenRows); });
+    sqlite3_stmt *last = prepareRaw(path, "SELECT rowid, * FROM ANIMALS ORDER BY rowid DESC");
+    add("raw/ANIMALS 1M: Last, screen", [last] { readRows(last, animalsRows); });
 
     add("ours/ANIMALS 1M: MoveBy(100000), MoveBy(-100000), screens", [table, link] {
         table->MoveBy(100000);
@@ -219,11 +237,13 @@ void registerAnimals(const String &path)
         table->MoveBy(-100000);
         link->show();
     });
-    sqlite3_stmt *ahead = prepareRaw(path, "SELECT rowid, * FROM ANIMALS WHERE rowid > ? ORDER BY rowid LIMIT 20 OFFSET 99980");
-    sqlite3_stmt *back = prepareRaw(path, "SELECT rowid, * FROM ANIMALS WHERE rowid < ? ORDER BY rowid DESC LIMIT 20 OFFSET 99980");
+    // The screen ending at the record 100000 ahead, and the one starting 100000 back.
+    const String offset = std::to_string(100000 - animalsRows);
+    sqlite3_stmt *ahead = prepareRaw(path, ("SELECT rowid, * FROM ANIMALS WHERE rowid > ? ORDER BY rowid LIMIT -1 OFFSET " + offset).c_str());
+    sqlite3_stmt *back = prepareRaw(path, ("SELECT rowid, * FROM ANIMALS WHERE rowid < ? ORDER BY rowid DESC LIMIT -1 OFFSET " + offset).c_str());
     add("raw/ANIMALS 1M: MoveBy(100000), MoveBy(-100000), screens", [ahead, back] {
-        readRows(ahead, screenRows, 500000);
-        readRows(back, screenRows, 600000);
+        readRows(ahead, animalsRows, 500000);
+        readRows(back, animalsRows, 600000);
     });
 
     add("ours/ANIMALS 1M: GotoBookmark, screen", [table, link] {
@@ -232,7 +252,7 @@ void registerAnimals(const String &path)
     });
     sqlite3_stmt *before = prepareRaw(path, "SELECT rowid, * FROM ANIMALS WHERE rowid < ? ORDER BY rowid DESC");
     sqlite3_stmt *from = prepareRaw(path, "SELECT rowid, * FROM ANIMALS WHERE rowid >= ? ORDER BY rowid");
-    add("raw/ANIMALS 1M: GotoBookmark, screen", [before, from] { rawWindow(before, from, 500001); });
+    add("raw/ANIMALS 1M: GotoBookmark, screen", [before, from] { rawWindow(before, from, 500001, animalsRows); });
 
     add("ours/ANIMALS 1M: record count", [table] {
         std::int32_t count = 0;
@@ -249,11 +269,11 @@ void registerOrders(const String &path)
     customers->setSql({"SELECT * FROM CUSTOMER"});
     auto *customerSource = new TDataSource(&owner);
     customerSource->setDataSet(customers);
-    new ScreenLink(customerSource);
+    new ScreenLink(customerSource, customersRows);
     TQuery *orders = component<TQuery>("BDORDERS");
     orders->setSql({"SELECT * FROM ORDERS WHERE CUSTNO = :CUSTNO"});
     orders->setDataSource(customerSource);
-    ScreenLink *ordersLink = screen(orders);
+    ScreenLink *ordersLink = screen(orders, ordersRows);
     customers->Open();
     orders->Open();
     add("ours/ORDERVIEW 100k/1M: next customer, orders screen", [customers, ordersLink] {
@@ -262,13 +282,17 @@ void registerOrders(const String &path)
             customers->First();
         ordersLink->show();
     });
-    sqlite3_stmt *next = prepareRaw(path, "SELECT * FROM CUSTOMER WHERE CustNo > ? ORDER BY CustNo LIMIT 1");
+    // The customers' statement stays open, stepped one row on as the master moves.
+    sqlite3_stmt *next = prepareRaw(path, "SELECT * FROM CUSTOMER");
     sqlite3_stmt *detail = prepareRaw(path, "SELECT * FROM ORDERS WHERE CUSTNO = ?");
     add("raw/ORDERVIEW 100k/1M: next customer, orders screen", [next, detail] {
-        static std::int64_t custNo = 1001;
-        readRows(next, 1, custNo);
-        custNo = custNo < 101000 ? custNo + 1 : 1001;
-        readRows(detail, screenRows, custNo);
+        if (sqlite3_step(next) != SQLITE_ROW) {
+            sqlite3_reset(next);
+            sqlite3_step(next);
+        }
+        for (int c = 0; c < sqlite3_column_count(next); ++c)
+            benchmark::DoNotOptimize(sqlite3_column_text(next, c));
+        readRows(detail, ordersRows, sqlite3_column_int64(next, 0));
     });
 }
 
@@ -291,8 +315,8 @@ int main(int argc, char **argv)
     setenv("QUILLMARK_ALIASES", (dir + "/data-aliases.conf").c_str(), 1);
     InitDataAccess();
 
-    registerAddress(addressSmall, "BDADDRESS1K", "1k");
-    registerAddress(addressBig, "BDADDRESS1M", "1M");
+    registerAddress(addressSmall, "BDADDRESS1K", 1000, "1k");
+    registerAddress(addressBig, "BDADDRESS1M", bigRows, "1M");
     registerCustomer(customer);
     registerAnimals(animals);
     registerOrders(orders);
