@@ -206,13 +206,26 @@ int TDataSet::readBackward(int count)
     return n;
 }
 
-// Puts the engine cursor on the record of buffer row (a seek only when it stands elsewhere).
+// Puts the engine cursor on the record of buffer row. From another row of the window it steps
+// there (the rows between are the engine's read-ahead, so no statement runs), checking that it
+// reached the same record; else, or when the step did not arrive there, it seeks the bookmark.
 void TDataSet::seekBuffer(int row)
 {
     if (cursorOn_ == row)
         return;
+    const engine::Bookmark &wanted = buffers_[std::size_t(row)].bookmark;
+    const int from = cursorOn_;
     cursorOn_ = -1;
-    Check(engine::setToBookmark(cursor_, buffers_[std::size_t(row)].bookmark));
+    if (from >= 0) {
+        std::int32_t moved = 0;
+        int order = 1;
+        if (engine::skipRecords(cursor_, row - from, &moved, &scratch_) == engine::Ok &&
+            engine::compareBookmarks(cursor_, scratch_.bookmark, wanted, &order) == engine::Ok && order == 0) {
+            cursorOn_ = row;
+            return;
+        }
+    }
+    Check(engine::setToBookmark(cursor_, wanted));
     cursorOn_ = row;
 }
 
@@ -226,17 +239,20 @@ bool TDataSet::positionCursor()
 }
 
 // The cursor stands on record, just read: the window is filled around it, with record near
-// the middle (centre) or at the current row's place, and record becomes current.
-void TDataSet::resyncAround(const engine::Record &record, bool centre)
+// the middle (centre) or at the current row's place, and record becomes current. Forward
+// first, from the record's own read-ahead; back to it and backward only when rows are missing.
+void TDataSet::resyncAround(engine::Record record, bool centre)
 {
     int before = centre ? (bufferCount_ - 1) / 2 : std::min(active_, bufferCount_ - 1);
     buffers_.clear();
-    buffers_.push_back(record);
+    buffers_.push_back(std::move(record));
     active_ = 0;
     cursorOn_ = 0;
     readForward(bufferCount_ - 1 - before);
-    seekBuffer(0);
-    readBackward(bufferCount_ - int(buffers_.size()));
+    if (int(buffers_.size()) < bufferCount_) {
+        seekBuffer(0);
+        readBackward(bufferCount_ - int(buffers_.size()));
+    }
     if (int(buffers_.size()) < bufferCount_) {
         seekBuffer(int(buffers_.size()) - 1);
         readForward(bufferCount_ - int(buffers_.size()));
@@ -533,7 +549,7 @@ void TDataSet::Post()
     engine::Record record;
     Check(engine::setToBookmark(cursor_, bookmark));
     Check(engine::getRecord(cursor_, &record));
-    resyncAround(record, false);
+    resyncAround(std::move(record), false);
     bof_ = eof_ = false; // EOF of an append no longer holds: the record stands in its place
     DataEvent(deDataSetChange);
 }
@@ -617,7 +633,7 @@ void TDataSet::resyncAfterChange(bool betweenRecords)
         }
     }
     if (status == engine::Ok) {
-        resyncAround(record, false);
+        resyncAround(std::move(record), false);
         bof_ = eof_ = false;
     } else {
         clearBuffers();
@@ -687,7 +703,7 @@ void TDataSet::GotoBookmark(TBookmark bookmark)
     Check(engine::setToBookmark(cursor_, *bookmark));
     engine::Record record;
     Check(engine::getRecord(cursor_, &record));
-    resyncAround(record, true);
+    resyncAround(std::move(record), true);
     bof_ = eof_ = false;
     DataEvent(deDataSetChange);
 }

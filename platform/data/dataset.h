@@ -70,7 +70,7 @@ protected:
     void enterKeyState(std::vector<engine::Value> *keyBuffer);
     void leaveKeyState();
     virtual void PostKey() { leaveKeyState(); } // Post in the set-key state
-    void resyncAround(const engine::Record &record, bool centre);
+    void resyncAround(engine::Record record, bool centre);
     void readFirst();
     bool positionCursor();
     void cursorMoved() { cursorOn_ = -1; } // a subclass moved the engine cursor
@@ -113,6 +113,7 @@ private:
     TDataSetState state_ = dsInactive;
     TDataSetState savedState_ = dsInactive;
     engine::Record editOriginal_;
+    engine::Record scratch_; // what a step over the window reads, kept for its storage
     std::vector<engine::Value> *keyBuffer_ = nullptr;
     std::vector<TDataSource *> dataSources_;
     int disableCount_ = 0;

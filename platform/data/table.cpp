@@ -3,6 +3,7 @@
 #include "dbcheck.h"
 
 #include <QJsonValue>
+#include <utility>
 
 namespace {
 
@@ -182,7 +183,7 @@ bool TTable::GotoKey()
     engine::Record record;
     if (engine::getNextRecord(handle(), &record) != engine::Ok)
         return false;
-    resyncAround(record, true);
+    resyncAround(std::move(record), true);
     setFlags(false, false);
     DataEvent(deDataSetChange);
     return true;
@@ -200,7 +201,7 @@ void TTable::GotoNearest()
     if (status == engine::AtEnd)
         status = engine::getPriorRecord(handle(), &record);
     if (status == engine::Ok) {
-        resyncAround(record, true);
+        resyncAround(std::move(record), true);
         setFlags(false, false);
     } else if (status == engine::AtBeginning) {
         clearBuffers();
@@ -265,7 +266,7 @@ void TTable::CancelRange()
     keys_[CurrentStart] = keys_[CurrentEnd] = KeyBuffer{std::vector<engine::Value>(n), 0, false};
     engine::Record record;
     if (onRecord && engine::getRecord(handle(), &record) == engine::Ok) {
-        resyncAround(record, false);
+        resyncAround(std::move(record), false);
     } else {
         cursorMoved();
         readFirst();
