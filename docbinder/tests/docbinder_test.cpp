@@ -11,8 +11,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QDialog>
 #include <QDir>
-#include <QFileDialog>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -52,19 +52,17 @@ void AnswerInsertObject(const QString &kind)
     });
 }
 
-// Answers the next file dialog with path (empty: Cancel); then runs after, before Execute returns.
+// Answers the next file dialog with path (empty: Cancel), as a user choosing that file; then
+// runs after, before Execute returns.
 void AnswerFileDialog(const QString &path, std::function<void()> after = {})
 {
-    WhenShown("QFileDialog", [path, after](QWidget *w) {
-        auto *dialog = static_cast<QFileDialog *>(w);
-        if (path.isEmpty()) {
-            dialog->reject();
-        } else {
-            dialog->selectFile(path);
-            static_cast<QDialog *>(dialog)->accept();
-        }
+    SetFileDialogAnswer([path, after](const TOpenDialog &) -> std::optional<String> {
+        SetFileDialogAnswer(nullptr);
         if (after)
             after();
+        if (path.isEmpty())
+            return std::nullopt;
+        return fromQt(path);
     });
 }
 

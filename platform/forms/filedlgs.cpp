@@ -31,6 +31,12 @@ const TRegisterClass<TOpenDialog> openDialogClass(
 
 const TRegisterClass<TSaveDialog> saveDialogClass("TSaveDialog", "TOpenDialog", {});
 
+TFileDialogAnswer &fileDialogAnswer()
+{
+    static TFileDialogAnswer answer;
+    return answer;
+}
+
 // "OLE Stream|*.ole|All Files|*.*" as the dialog's name filters "OLE Stream (*.ole)", ...
 QStringList nameFilters(const String &filter)
 {
@@ -70,8 +76,19 @@ void TOpenDialog::setUp(QFileDialog &dialog) const
         dialog.selectFile(name);
 }
 
+void SetFileDialogAnswer(TFileDialogAnswer answer)
+{
+    fileDialogAnswer() = std::move(answer);
+}
+
 bool TOpenDialog::Execute()
 {
+    if (TFileDialogAnswer answer = fileDialogAnswer()) {
+        std::optional<String> chosen = answer(*this);
+        if (chosen)
+            fileName_ = *chosen;
+        return chosen.has_value();
+    }
     QFileDialog dialog;
     setUp(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -2,6 +2,9 @@
 // The open and save file dialogs.
 #include "classes.h"
 
+#include <functional>
+#include <optional>
+
 class QFileDialog;
 
 enum TOpenOption { ofReadOnly, ofOverwritePrompt, ofHideReadOnly, ofNoChangeDir, ofShowHelp, ofNoValidate,
@@ -52,3 +55,8 @@ public:
 protected:
     bool saving() const override { return true; }
 };
+
+// Test hook: while set, Execute asks it instead of showing the dialog; it gives the chosen
+// file's full name, or nothing for Cancel.
+using TFileDialogAnswer = std::function<std::optional<String>(const TOpenDialog &dialog)>;
+void SetFileDialogAnswer(TFileDialogAnswer answer);
