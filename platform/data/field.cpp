@@ -55,7 +55,8 @@ void TField::setIndex(int index)
     dataSet_->moveField(this, index);
 }
 
-engine::Value TField::value() const
+// The value in the record being read; valid until the dataset next changes its window.
+const engine::Value &TField::value() const
 {
     return dataSet_->fieldValue(fieldNo_);
 }
@@ -75,7 +76,7 @@ bool TField::isNull() const
 // reads as the empty text.
 String TField::asString() const
 {
-    engine::Value v = value();
+    const engine::Value &v = value();
     return v.isNull() ? String() : ShortString(valueText(v));
 }
 
@@ -87,7 +88,7 @@ void TField::setAsString(const String &text)
 
 std::int64_t TField::asInteger() const
 {
-    engine::Value v = value();
+    const engine::Value &v = value();
     switch (v.kind()) {
     case engine::Value::Kind::Integer:
         return v.asInteger();
@@ -107,7 +108,7 @@ void TField::setAsInteger(std::int64_t value)
 
 double TField::asFloat() const
 {
-    engine::Value v = value();
+    const engine::Value &v = value();
     switch (v.kind()) {
     case engine::Value::Kind::Integer:
         return double(v.asInteger());

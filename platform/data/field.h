@@ -48,7 +48,7 @@ public:
     void Clear();
 
     // The stored value of the current record (of the key buffer in the set-key state).
-    engine::Value value() const;
+    const engine::Value &value() const;
     void setValue(const engine::Value &value);
 
 protected:
