@@ -122,7 +122,7 @@ Status Snapshot::fetch(std::int64_t row, Record *record, bool *found)
         r.values.reserve(std::size_t(columns));
         for (int c = 0; c < columns; ++c)
             r.values.push_back(columnValue(stmt_, c));
-        r.bookmark = encodeBookmark(bookmarkTag, {Value::integer(streamPos_ - 1)});
+        encodeBookmark(bookmarkTag, {Value::integer(streamPos_ - 1)}, &r.bookmark);
         window_.push_back(std::move(r));
         if (std::int64_t(window_.size()) > windowLimit) {
             window_.pop_front();
@@ -273,7 +273,7 @@ Status Snapshot::bookmark(Bookmark *bookmark)
 {
     if (pos_ != Pos::On)
         return fail(RecordNotFound);
-    *bookmark = encodeBookmark(bookmarkTag, {Value::integer(row_)});
+    encodeBookmark(bookmarkTag, {Value::integer(row_)}, bookmark);
     return Ok;
 }
 

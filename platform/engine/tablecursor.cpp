@@ -57,26 +57,54 @@ Status TableCursor::select(KeyCondition from, bool descending, std::int64_t limi
     if (offset > 0)
         sqlite3_bind_int64(stmt, at, offset);
     // A keyed table's key is among its fields; a table without index reads its rowid first.
-    const std::vector<int> &keyFields = info_.keyFields;
-    const int first = keyFields.empty() ? 1 : 0;
+    const int first = info_.keyFields.empty() ? 1 : 0;
     const std::size_t fields = schema_->columns.size();
     int rc;
     rows->clear();
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         Row &row = rows->emplace_back();
-        row.record.values.reserve(fields);
+        row.values.reserve(fields);
         for (std::size_t i = 0; i < fields; ++i)
-            row.record.values.push_back(columnValue(stmt, first + int(i)));
-        row.key.reserve(std::max<std::size_t>(keyFields.size(), 1));
-        if (keyFields.empty())
-            row.key.push_back(columnValue(stmt, 0));
-        for (int f : keyFields)
-            row.key.push_back(row.record.values[std::size_t(f)]);
-        row.record.bookmark = encodeBookmark(bookmarkTag, row.key);
+            row.values.push_back(columnValue(stmt, first + int(i)));
+        if (first)
+            row.rowid = columnValue(stmt, 0);
     }
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     return rc == SQLITE_DONE ? Ok : failSqlite(db_->connection(), rc, DatabaseFault, {Format("Table: %s", {schema_->table})});
+}
+
+// Key value i of a row.
+const Value &TableCursor::keyValue(const Row &row, std::size_t i) const
+{
+    return info_.keyFields.empty() ? row.rowid : row.values[std::size_t(info_.keyFields[i])];
+}
+
+// The order of a row's key against a key, as compareKeys orders two keys.
+int TableCursor::compareKey(const Row &row, const Key &key) const
+{
+    const std::size_t n = schema_->keyColumns.size();
+    for (std::size_t i = 0; i < n && i < key.size(); ++i)
+        if (int c = compareValues(keyValue(row, i), key[i]))
+            return c;
+    return n < key.size() ? -1 : (n > key.size() ? 1 : 0);
+}
+
+// Puts a row's key into *key, keeping the storage it has.
+void TableCursor::rowKey(const Row &row, Key *key) const
+{
+    key->resize(schema_->keyColumns.size());
+    for (std::size_t i = 0; i < key->size(); ++i)
+        (*key)[i] = keyValue(row, i);
+}
+
+// Makes a row the current record and hands it out with its bookmark.
+void TableCursor::deliver(const Row &row, Record *record)
+{
+    pos_ = Pos::On;
+    rowKey(row, &anchor_);
+    record->values = row.values;
+    encodeBookmark(bookmarkTag, anchor_, &record->bookmark);
 }
 
 // Counts the rows meeting the condition within the range, at most limit of them (0: all).
@@ -158,12 +186,12 @@ int TableCursor::findForward() const
         return bufferFirst_ ? 0 : -2;
     const bool inclusive = pos_ == Pos::Before;
     auto it = std::partition_point(buffer_.begin(), buffer_.end(), [&](const Row &r) {
-        int c = compareKeys(r.key, anchor_);
+        int c = compareKey(r, anchor_);
         return inclusive ? c < 0 : c <= 0;
     });
     int i = int(it - buffer_.begin());
     if (i < n)
-        return i > 0 || bufferFirst_ || (inclusive && compareKeys(buffer_[0].key, anchor_) == 0) ? i : -2;
+        return i > 0 || bufferFirst_ || (inclusive && compareKey(buffer_[0], anchor_) == 0) ? i : -2;
     return bufferLast_ ? -1 : -2;
 }
 
@@ -176,7 +204,7 @@ int TableCursor::findBackward() const
     if (pos_ == Pos::End)
         return bufferLast_ ? n - 1 : -2;
     auto it = std::partition_point(buffer_.begin(), buffer_.end(),
-                                   [&](const Row &r) { return compareKeys(r.key, anchor_) < 0; });
+                                   [&](const Row &r) { return compareKey(r, anchor_) < 0; });
     int i = int(it - buffer_.begin()) - 1;
     if (i >= 0)
         return i < n - 1 || bufferLast_ ? i : -2;
@@ -187,7 +215,7 @@ int TableCursor::findBackward() const
 int TableCursor::mergeForward(std::vector<Row> rows, std::int64_t limit)
 {
     bool adjacent = !buffer_.empty() && pos_ != Pos::Begin && pos_ != Pos::Before &&
-                    compareKeys(anchor_, buffer_.back().key) == 0;
+                    compareKey(buffer_.back(), anchor_) == 0;
     if (!adjacent) {
         buffer_.clear();
         bufferFirst_ = pos_ == Pos::Begin;
@@ -208,7 +236,7 @@ int TableCursor::mergeForward(std::vector<Row> rows, std::int64_t limit)
 // Adds rows read backward (nearest first); returns the index of the nearest.
 int TableCursor::mergeBackward(std::vector<Row> rows, std::int64_t limit)
 {
-    bool adjacent = !buffer_.empty() && pos_ != Pos::End && compareKeys(anchor_, buffer_.front().key) == 0;
+    bool adjacent = !buffer_.empty() && pos_ != Pos::End && compareKey(buffer_.front(), anchor_) == 0;
     if (!adjacent) {
         buffer_.clear();
         bufferLast_ = pos_ == Pos::End;
@@ -244,10 +272,7 @@ Status TableCursor::step(bool forward, Record *record)
         stand(forward ? Pos::End : Pos::Begin, {});
         return fail(forward ? AtEnd : AtBeginning);
     }
-    const Row &row = buffer_[std::size_t(i)];
-    pos_ = Pos::On;  // a step, not a jump: the read-ahead keeps growing
-    anchor_ = row.key;
-    *record = row.record;
+    deliver(buffer_[std::size_t(i)], record);  // a step, not a jump: the read-ahead keeps growing
     return Ok;
 }
 
@@ -286,9 +311,9 @@ Status TableCursor::current(Record *record)
     verify_ = true;
     checkBuffer();
     auto held = std::partition_point(buffer_.begin(), buffer_.end(),
-                                     [&](const Row &r) { return compareKeys(r.key, anchor_) < 0; });
-    if (held != buffer_.end() && compareKeys(held->key, anchor_) == 0) {
-        *record = held->record;
+                                     [&](const Row &r) { return compareKey(r, anchor_) < 0; });
+    if (held != buffer_.end() && compareKey(*held, anchor_) == 0) {
+        deliver(*held, record);
         return Ok;
     }
     std::vector<Row> rows;
@@ -296,7 +321,7 @@ Status TableCursor::current(Record *record)
         return s;
     if (rows.empty())
         return fail(RecordDeleted, {Format("Table: %s", {schema_->table})});
-    *record = rows[0].record;
+    deliver(rows[0], record);
     return Ok;
 }
 
@@ -308,8 +333,8 @@ Status TableCursor::jump(bool forward, std::int32_t n, std::int32_t *moved, Reco
     if (Status s = select(fromPosition(forward), !forward, 1, steps - 1, &rows))
         return s;
     if (!rows.empty()) {
-        stand(Pos::On, rows[0].key);
-        *record = rows[0].record;
+        stand(Pos::On, {});
+        deliver(rows[0], record);
         *moved = n;
         return Ok;
     }
@@ -319,8 +344,8 @@ Status TableCursor::jump(bool forward, std::int32_t n, std::int32_t *moved, Reco
     if (available > 0) {
         if (Status s = select({}, forward, 1, 0, &rows))  // the last (first) record of the range
             return s;
-        stand(Pos::On, rows[0].key);
-        *record = rows[0].record;
+        stand(Pos::On, {});
+        deliver(rows[0], record);
         *moved = std::int32_t(forward ? available : -available);
     }
     return fail(forward ? AtEnd : AtBeginning);

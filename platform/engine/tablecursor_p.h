@@ -42,10 +42,16 @@ public:
 
 private:
     enum class Pos { Begin, End, On, Before, Gap };
+    // A row read: its values, and the rowid that is the key of a table without index (a
+    // keyed table's key is among the values). Its bookmark is made when it is handed out.
     struct Row {
-        Key key;
-        Record record;
+        std::vector<Value> values;
+        Value rowid;
     };
+    const Value &keyValue(const Row &row, std::size_t i) const;
+    int compareKey(const Row &row, const Key &key) const;
+    void rowKey(const Row &row, Key *key) const;
+    void deliver(const Row &row, Record *record);
     Status select(KeyCondition from, bool descending, std::int64_t limit, std::int64_t offset,
                   std::vector<Row> *rows, bool ranged = true);
     Status countRows(KeyCondition from, std::int64_t limit, std::int64_t *rows);

@@ -52,7 +52,7 @@ Status TableCursor::checkUnchanged(const Record &old, Key *key)
         return s;
     if (rows.empty())
         return fail(RecordDeleted, {Format("Table: %s", {schema_->table})});
-    if (rows[0].record.values != old.values)
+    if (rows[0].values != old.values)
         return fail(RecordChanged, {Format("Table: %s", {schema_->table})});
     return Ok;
 }
@@ -104,7 +104,7 @@ Status TableCursor::insert(const std::vector<Value> &values, Bookmark *bookmark)
     }
     stand(Pos::On, key);
     if (bookmark)
-        *bookmark = encodeBookmark(bookmarkTag, key);
+        encodeBookmark(bookmarkTag, key, bookmark);
     return Ok;
 }
 
@@ -130,13 +130,13 @@ Status TableCursor::modify(const Record &old, const std::vector<Value> &values, 
         const Key given = keyOf(info_.keyFields, values);
         s = select({&given, "="}, false, 1, 0, &rows);
         if (s == Ok && !rows.empty())
-            newKey = rows[0].key;
+            rowKey(rows[0], &newKey);
     }
     if (Status done = finishEdit(s))
         return done;
     stand(Pos::On, newKey);
     if (bookmark)
-        *bookmark = encodeBookmark(bookmarkTag, newKey);
+        encodeBookmark(bookmarkTag, newKey, bookmark);
     return Ok;
 }
 

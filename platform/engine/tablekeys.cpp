@@ -54,8 +54,10 @@ Status TableCursor::setToKey(SearchMode mode, const std::vector<Value> &key)
         return s;
     if (mode == SearchMode::Equal) {
         auto matches = [&](const Row &row) {
-            return std::equal(key.begin(), key.end(), row.key.begin(),
-                              [](const Value &a, const Value &b) { return compareValues(a, b) == 0; });
+            for (std::size_t i = 0; i < key.size(); ++i)
+                if (compareValues(key[i], keyValue(row, i)) != 0)
+                    return false;
+            return true;
         };
         if (rows.empty() || !matches(rows[0])) {
             // A value of another class (a text for a number) may still match by the column's
@@ -65,7 +67,9 @@ Status TableCursor::setToKey(SearchMode mode, const std::vector<Value> &key)
                 return s;
             if (equal.empty())
                 return fail(RecordNotFound);
-            stand(Pos::Before, equal[0].key);
+            Key found;
+            rowKey(equal[0], &found);
+            stand(Pos::Before, std::move(found));
             return Ok;
         }
     }
@@ -73,7 +77,9 @@ Status TableCursor::setToKey(SearchMode mode, const std::vector<Value> &key)
         stand(Pos::End, {});
         return Ok;
     }
-    stand(Pos::Before, rows[0].key);
+    Key found;
+    rowKey(rows[0], &found);
+    stand(Pos::Before, std::move(found));
     bufferRows(std::move(rows), !from.values, limit);
     return Ok;
 }
@@ -109,7 +115,7 @@ Status TableCursor::bookmark(Bookmark *bookmark)
 {
     if (pos_ != Pos::On)
         return fail(RecordNotFound);
-    *bookmark = encodeBookmark(bookmarkTag, anchor_);
+    encodeBookmark(bookmarkTag, anchor_, bookmark);
     return Ok;
 }
 
@@ -121,7 +127,7 @@ Status TableCursor::setToBookmark(const Bookmark &bookmark)
     std::vector<Row> rows;
     if (Status s = select({&key, ">="}, false, exactBatch, 0, &rows))
         return s;
-    if (rows.empty() || compareKeys(rows[0].key, key) != 0)
+    if (rows.empty() || compareKey(rows[0], key) != 0)
         return fail(RecordNotFound, {Format("Table: %s", {schema_->table})});
     stand(Pos::On, key);
     bufferRows(std::move(rows), false, exactBatch);

@@ -56,19 +56,22 @@ int bindValue(sqlite3_stmt *stmt, int position, const Value &value)
     return SQLITE_MISUSE;
 }
 
-// The value of a result column of the current row, in its storage class.
+// The value of a result column of the current row, in its storage class. Read through the
+// column's own value object, found once: one thread uses the connection, so its unprotected
+// value may be read directly.
 Value columnValue(sqlite3_stmt *stmt, int column)
 {
-    switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER: return Value::integer(sqlite3_column_int64(stmt, column));
-    case SQLITE_FLOAT: return Value::real(sqlite3_column_double(stmt, column));
+    sqlite3_value *value = sqlite3_column_value(stmt, column);
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER: return Value::integer(sqlite3_value_int64(value));
+    case SQLITE_FLOAT: return Value::real(sqlite3_value_double(value));
     case SQLITE_TEXT: {
-        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
-        return Value::text(String(p, sqlite3_column_bytes(stmt, column)));
+        const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        return Value::text(String(p, std::size_t(sqlite3_value_bytes(value))));
     }
     case SQLITE_BLOB: {
-        const auto *p = static_cast<const char *>(sqlite3_column_blob(stmt, column));
-        return Value::blob(p ? String(p, sqlite3_column_bytes(stmt, column)) : String());
+        const auto *p = static_cast<const char *>(sqlite3_value_blob(value));
+        return Value::blob(p ? String(p, std::size_t(sqlite3_value_bytes(value))) : String());
     }
     default: return Value();
     }
@@ -144,10 +147,12 @@ int compareKeys(const Key &a, const Key &b)
     return threeWay(a.size(), b.size());
 }
 
-// Bookmark bytes: the cursor kind's tag, then each key value as kind byte and payload.
-Bookmark encodeBookmark(char tag, const Key &key)
+// Bookmark bytes: the cursor kind's tag, then each key value as kind byte and payload. Written
+// over *bookmark, whose storage is kept.
+void encodeBookmark(char tag, const Key &key, Bookmark *bookmark)
 {
-    Bookmark out{std::uint8_t(tag)};
+    Bookmark &out = *bookmark;
+    out.assign(1, std::uint8_t(tag));
     for (const Value &v : key) {
         out.push_back(std::uint8_t(v.kind()));
         switch (v.kind()) {
@@ -165,7 +170,6 @@ Bookmark encodeBookmark(char tag, const Key &key)
             out.insert(out.end(), v.bytes().begin(), v.bytes().end());
         }
     }
-    return out;
 }
 
 // Reads a bookmark of the given tag holding count values; false for any other bytes.
