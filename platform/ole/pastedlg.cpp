@@ -87,7 +87,9 @@ bool PasteSpecialDlg(TForm *form, const std::vector<TBOleFormat> &formats, int, 
     grid->addWidget(pasteLink, 2, 0);
     auto *list = new QListWidget;
     list->setObjectName("formats");
-    grid->addWidget(new QLabel("&As:"), 1, 1);
+    auto *as = new QLabel("&As:");
+    as->setBuddy(list);
+    grid->addWidget(as, 1, 1);
     grid->addWidget(list, 2, 1, 2, 1);
     auto *result = new QLabel;
     result->setWordWrap(true);
