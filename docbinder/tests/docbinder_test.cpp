@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -331,6 +332,17 @@ TEST_F(DocBinder, SaveToAFileThatCannotBeCreatedKeepsTheNewName)
     EXPECT_EQ(box->text, "Cannot create file " + fromQt(path("gone/x.ole")) + ".");
     EXPECT_EQ(active()->caption(), "x.ole");
     EXPECT_FALSE(QFile::exists(path("gone/x.ole")));
+}
+
+TEST_F(DocBinder, ClosingAChildsWindowFreesItAndDisablesTheCommands)
+{
+    TMDIChild *child = New("Sketch");
+    QPointer<QWidget> window = child->widget();
+    window->parentWidget()->close(); // the close box of the child's own window: the form decides
+    Settle();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(MainForm->mdiChildCount(), 0);
+    EXPECT_EQ(childCommands(), none12);
 }
 
 TEST_F(DocBinder, ClickingASpeedButtonRunsItsCommandOnce)
