@@ -172,7 +172,7 @@ void TableCursor::bufferRows(std::vector<Row> rows, bool first, std::int64_t lim
     bufferFirst_ = first;
     bufferLast_ = std::int64_t(rows.size()) < limit;
     buffer_.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
-    batch_ = firstBatch * 2;
+    batch_ = std::max(firstBatch, limit * 2);
     filled();
 }
 

@@ -35,9 +35,10 @@ public:
     Status remove(const Record &old) override;
 
     // Rows read per seek: a screenful right after positioning, doubling while the reads go
-    // on in one direction; an exact-key seek, which may be all that is wanted, reads fewer.
+    // on in one direction; an exact-key seek or a bookmark, which may be all that is wanted,
+    // reads just its record, and reading on from it starts with a screenful.
     static constexpr std::int64_t firstBatch = 24;
-    static constexpr std::int64_t exactBatch = 8;
+    static constexpr std::int64_t exactBatch = 1;
     static constexpr char bookmarkTag = 'K';
 
 private:

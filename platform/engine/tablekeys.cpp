@@ -125,11 +125,11 @@ Status TableCursor::setToBookmark(const Bookmark &bookmark)
     if (!decodeBookmark(bookmark, bookmarkTag, schema_->keyColumns.size(), &key))
         return fail(InvalidBookmark);
     std::vector<Row> rows;
-    if (Status s = select({&key, ">="}, false, exactBatch, 0, &rows))
+    if (Status s = select({&key, "="}, false, exactBatch, 0, &rows))
         return s;
     if (rows.empty() || compareKey(rows[0], key) != 0)
         return fail(RecordNotFound, {Format("Table: %s", {schema_->table})});
-    stand(Pos::On, key);
+    stand(Pos::On, std::move(key));
     bufferRows(std::move(rows), false, exactBatch);
     return Ok;
 }
