@@ -84,7 +84,7 @@ void TDataSet::Close()
     cursor_ = 0;
     keyBuffer_ = nullptr;
     CursorClosed();
-    buffers_.clear();
+    releaseBuffers();
     active_ = 0;
     bof_ = eof_ = false;
     setState(dsInactive);
@@ -162,9 +162,28 @@ void TDataSet::createFields()
 
 void TDataSet::clearBuffers()
 {
-    buffers_.clear();
+    releaseBuffers();
     active_ = 0;
     cursorOn_ = -1;
+}
+
+// Empties the window, keeping its records to read the next ones into: the engine's copy of a
+// record then reuses their storage instead of allocating afresh.
+void TDataSet::releaseBuffers()
+{
+    for (engine::Record &record : buffers_)
+        spare_.push_back(std::move(record));
+    buffers_.clear();
+}
+
+// A record to read into: one the window let go of, else a new one.
+engine::Record TDataSet::spareRecord()
+{
+    if (spare_.empty())
+        return {};
+    engine::Record record = std::move(spare_.back());
+    spare_.pop_back();
+    return record;
 }
 
 // Appends up to count records read forward from the cursor's position; the number read.
@@ -172,7 +191,7 @@ int TDataSet::readForward(int count)
 {
     int n = 0;
     for (; n < count; ++n) {
-        engine::Record record;
+        engine::Record record = spareRecord();
         engine::Status status = engine::getNextRecord(cursor_, &record);
         if (status == engine::AtEnd) {
             cursorOn_ = -1;
@@ -191,7 +210,7 @@ int TDataSet::readBackward(int count)
 {
     int n = 0;
     for (; n < count; ++n) {
-        engine::Record record;
+        engine::Record record = spareRecord();
         engine::Status status = engine::getPriorRecord(cursor_, &record);
         if (status == engine::AtBeginning) {
             cursorOn_ = -1;
@@ -244,7 +263,7 @@ bool TDataSet::positionCursor()
 void TDataSet::resyncAround(engine::Record record, bool centre)
 {
     int before = centre ? (bufferCount_ - 1) / 2 : std::min(active_, bufferCount_ - 1);
-    buffers_.clear();
+    releaseBuffers();
     buffers_.push_back(std::move(record));
     active_ = 0;
     cursorOn_ = 0;
@@ -352,7 +371,7 @@ int TDataSet::scrollForward(std::int64_t steps, int &shift)
     if (steps < bufferCount_) {
         int done = 0;
         for (; done < int(steps); ++done) {
-            engine::Record record;
+            engine::Record record = spareRecord();
             engine::Status status = engine::getNextRecord(cursor_, &record);
             if (status == engine::AtEnd) {
                 cursorOn_ = -1;
@@ -362,6 +381,7 @@ int TDataSet::scrollForward(std::int64_t steps, int &shift)
             Check(status);
             buffers_.push_back(std::move(record));
             if (int(buffers_.size()) > bufferCount_) {
+                spare_.push_back(std::move(buffers_.front()));
                 buffers_.erase(buffers_.begin());
                 ++shift;
             }
@@ -380,7 +400,8 @@ int TDataSet::scrollForward(std::int64_t steps, int &shift)
         Check(status);
     if (done != 0) {
         shift = int(buffers_.size());
-        buffers_.assign(1, std::move(record));
+        releaseBuffers();
+        buffers_.push_back(std::move(record));
         active_ = 0;
         cursorOn_ = 0;
         readBackward(bufferCount_ - 1);
@@ -395,7 +416,7 @@ int TDataSet::scrollBackward(std::int64_t steps, int &shift)
     if (steps < bufferCount_) {
         int done = 0;
         for (; done < int(steps); ++done) {
-            engine::Record record;
+            engine::Record record = spareRecord();
             engine::Status status = engine::getPriorRecord(cursor_, &record);
             if (status == engine::AtBeginning) {
                 cursorOn_ = -1;
@@ -405,8 +426,10 @@ int TDataSet::scrollBackward(std::int64_t steps, int &shift)
             Check(status);
             buffers_.insert(buffers_.begin(), std::move(record));
             --shift;
-            if (int(buffers_.size()) > bufferCount_)
+            if (int(buffers_.size()) > bufferCount_) {
+                spare_.push_back(std::move(buffers_.back()));
                 buffers_.pop_back();
+            }
             active_ = 0;
             cursorOn_ = 0;
         }
@@ -422,7 +445,8 @@ int TDataSet::scrollBackward(std::int64_t steps, int &shift)
         Check(status);
     if (done != 0) {
         shift = -int(buffers_.size());
-        buffers_.assign(1, std::move(record));
+        releaseBuffers();
+        buffers_.push_back(std::move(record));
         active_ = 0;
         cursorOn_ = 0;
         readForward(bufferCount_ - 1);

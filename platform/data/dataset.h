@@ -88,6 +88,8 @@ private:
     void addDataSource(TDataSource *source);
     void removeDataSource(TDataSource *source);
     void updateBufferCount();
+    void releaseBuffers();
+    engine::Record spareRecord();
     int readForward(int count);
     int readBackward(int count);
     void createFields();
@@ -101,6 +103,7 @@ private:
     engine::CursorInfo info_;
     std::vector<std::unique_ptr<TField>> fields_; // in display order (TField::index)
     std::vector<engine::Record> buffers_;
+    std::vector<engine::Record> spare_; // records the window let go of, for reading into
     int active_ = 0;
     int bufferCount_ = 1;
     int cursorOn_ = -1;      // the buffer row the engine cursor stands on, else -1
