@@ -223,6 +223,28 @@ void registerAnimals(const String &path)
     static sqlite3_stmt *byRowid = raw.prepare("SELECT rowid, * FROM ANIMALS WHERE rowid = 500000");
     add("raw/animals: go to bookmark, read it", [] { readRows(byRowid, 1); });
 
+    // Two bookmarks far apart, taken in turn: the record is never among the rows read ahead.
+    static engine::Bookmark far[2];
+    for (int i = 0; i < 2; ++i) {
+        engine::Record r;
+        std::int32_t moved = 0;
+        engine::setToBegin(cursor);
+        engine::skipRecords(cursor, std::int32_t(bigRows / 4 * (1 + 2 * i)), &moved, &r);
+        far[i] = r.bookmark;
+    }
+    add("engine/animals: go to a far bookmark, read it", [] {
+        static int turn = 0;
+        engine::Record r;
+        check(engine::setToBookmark(cursor, far[turn ^= 1]), "bookmark");
+        check(engine::getRecord(cursor, &r), "re-read");
+    });
+    static sqlite3_stmt *byRowidParam = raw.prepare("SELECT rowid, * FROM ANIMALS WHERE rowid = ?");
+    add("raw/animals: go to a far bookmark, read it", [] {
+        static int turn = 0;
+        sqlite3_bind_int64(byRowidParam, 1, bigRows / 4 * (1 + 2 * (turn ^= 1)));
+        readRows(byRowidParam, 1);
+    });
+
     add("engine/animals: record count", [] {
         std::int32_t count = 0;
         check(engine::getRecordCount(cursor, &count), "count");
