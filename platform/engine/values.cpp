@@ -1,5 +1,6 @@
 #include "values.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -97,10 +98,12 @@ int threeWay(T a, T b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-void putInteger(Bookmark &out, std::uint64_t v)
+// Writes v as eight bytes, lowest first; returns the byte after them.
+std::uint8_t *putInteger(std::uint8_t *at, std::uint64_t v)
 {
     for (int i = 0; i < 8; ++i)
-        out.push_back(std::uint8_t(v >> (8 * i)));
+        *at++ = std::uint8_t(v >> (8 * i));
+    return at;
 }
 
 bool takeInteger(const Bookmark &in, std::size_t &at, std::uint64_t *v)
@@ -148,26 +151,31 @@ int compareKeys(const Key &a, const Key &b)
 }
 
 // Bookmark bytes: the cursor kind's tag, then each key value as kind byte and payload. Written
-// over *bookmark, whose storage is kept.
+// over *bookmark, sized once, whose storage is kept.
 void encodeBookmark(char tag, const Key &key, Bookmark *bookmark)
 {
+    std::size_t size = 1;
+    for (const Value &v : key)
+        size += 1 + (v.isNull() ? 0 : 8) + (v.kind() == Value::Kind::Text || v.kind() == Value::Kind::Blob ? v.bytes().size() : 0);
     Bookmark &out = *bookmark;
-    out.assign(1, std::uint8_t(tag));
+    out.resize(size);
+    std::uint8_t *at = out.data();
+    *at++ = std::uint8_t(tag);
     for (const Value &v : key) {
-        out.push_back(std::uint8_t(v.kind()));
+        *at++ = std::uint8_t(v.kind());
         switch (v.kind()) {
         case Value::Kind::Null: break;
-        case Value::Kind::Integer: putInteger(out, std::uint64_t(v.asInteger())); break;
+        case Value::Kind::Integer: at = putInteger(at, std::uint64_t(v.asInteger())); break;
         case Value::Kind::Float: {
             std::uint64_t bits;
             double d = v.asFloat();
             std::memcpy(&bits, &d, 8);
-            putInteger(out, bits);
+            at = putInteger(at, bits);
             break;
         }
         default:
-            putInteger(out, v.bytes().size());
-            out.insert(out.end(), v.bytes().begin(), v.bytes().end());
+            at = putInteger(at, v.bytes().size());
+            at = std::copy(v.bytes().begin(), v.bytes().end(), at);
         }
     }
 }
