@@ -59,15 +59,18 @@ Status TableCursor::select(KeyCondition from, bool descending, std::int64_t limi
     // A keyed table's key is among its fields; a table without index reads its rowid first.
     const int first = info_.keyFields.empty() ? 1 : 0;
     const std::size_t fields = schema_->columns.size();
-    int rc;
+    int rc = SQLITE_DONE;
     rows->clear();
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    rows->reserve(std::size_t(limit));
+    // The limit's last row ends the read: no further step is needed to learn that.
+    while (std::int64_t(rows->size()) < limit && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         Row &row = rows->emplace_back();
         row.values.reserve(fields);
         for (std::size_t i = 0; i < fields; ++i)
             row.values.push_back(columnValue(stmt, first + int(i)));
         if (first)
             row.rowid = columnValue(stmt, 0);
+        rc = SQLITE_DONE;
     }
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
@@ -174,6 +177,13 @@ void TableCursor::bufferRows(std::vector<Row> rows, bool first, std::int64_t lim
     buffer_.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     batch_ = std::max(firstBatch, limit * 2);
     filled();
+}
+
+// Index in the buffer of the row with that key; -1 when the buffer does not hold it.
+int TableCursor::held(const Key &key) const
+{
+    auto it = std::partition_point(buffer_.begin(), buffer_.end(), [&](const Row &r) { return compareKey(r, key) < 0; });
+    return it != buffer_.end() && compareKey(*it, key) == 0 ? int(it - buffer_.begin()) : -1;
 }
 
 // Index in the buffer of the record after the position; -1 none; -2 not known from the buffer.
@@ -310,10 +320,8 @@ Status TableCursor::current(Record *record)
     }
     verify_ = true;
     checkBuffer();
-    auto held = std::partition_point(buffer_.begin(), buffer_.end(),
-                                     [&](const Row &r) { return compareKey(r, anchor_) < 0; });
-    if (held != buffer_.end() && compareKey(*held, anchor_) == 0) {
-        deliver(*held, record);
+    if (int i = held(anchor_); i >= 0) {
+        deliver(buffer_[std::size_t(i)], record);
         return Ok;
     }
     std::vector<Row> rows;

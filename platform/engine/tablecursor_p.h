@@ -61,6 +61,7 @@ private:
     KeyCondition fromPosition(bool forward) const;
     void checkBuffer();
     void filled();
+    int held(const Key &key) const;
     int findForward() const;
     int findBackward() const;
     int mergeForward(std::vector<Row> rows, std::int64_t limit);

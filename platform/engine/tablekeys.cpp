@@ -124,6 +124,16 @@ Status TableCursor::setToBookmark(const Bookmark &bookmark)
     Key key;
     if (!decodeBookmark(bookmark, bookmarkTag, schema_->keyColumns.size(), &key))
         return fail(InvalidBookmark);
+    // A record among the read-ahead rows needs no read when nothing changed the database since.
+    if (held(key) >= 0) {
+        verify_ = true;
+        checkBuffer();
+        if (!buffer_.empty()) {
+            stand(Pos::On, std::move(key));
+            verify_ = false;  // just looked
+            return Ok;
+        }
+    }
     std::vector<Row> rows;
     if (Status s = select({&key, "="}, false, exactBatch, 0, &rows))
         return s;
