@@ -248,13 +248,14 @@ void TDataSet::seekBuffer(int row)
     cursorOn_ = row;
 }
 
-// Puts the engine cursor on the current record; false when there is none.
-bool TDataSet::positionCursor()
+// Seeks the current record by its bookmark, after the cursor's range changed: the seek reads
+// it together with the records after it. False when there is none, or the seek failed.
+bool TDataSet::seekCurrent()
 {
+    cursorOn_ = -1;
     if (buffers_.empty() || state_ == dsInsert)
         return false;
-    seekBuffer(active_);
-    return true;
+    return engine::setToBookmark(cursor_, buffers_[std::size_t(active_)].bookmark) == engine::Ok;
 }
 
 // The cursor stands on record, just read: the window is filled around it, with record near

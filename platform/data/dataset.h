@@ -72,7 +72,7 @@ protected:
     virtual void PostKey() { leaveKeyState(); } // Post in the set-key state
     void resyncAround(engine::Record record, bool centre);
     void readFirst();
-    bool positionCursor();
+    bool seekCurrent();
     void cursorMoved() { cursorOn_ = -1; } // a subclass moved the engine cursor
     void clearBuffers();
     void setFlags(bool bof, bool eof) { bof_ = bof; eof_ = eof; }

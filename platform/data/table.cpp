@@ -258,14 +258,14 @@ void TTable::ApplyRange()
 void TTable::CancelRange()
 {
     CheckBrowseMode();
-    bool onRecord = positionCursor();
     if (!keys_[CurrentStart].modified && !keys_[CurrentEnd].modified)
         return;
     Check(engine::resetRange(handle()));
     std::size_t n = cursorInfo().fields.size();
     keys_[CurrentStart] = keys_[CurrentEnd] = KeyBuffer{std::vector<engine::Value>(n), 0, false};
+    // Re-read by its bookmark: one seek brings the record and the rows after it.
     engine::Record record;
-    if (onRecord && engine::getRecord(handle(), &record) == engine::Ok) {
+    if (seekCurrent() && engine::getRecord(handle(), &record) == engine::Ok) {
         resyncAround(std::move(record), false);
     } else {
         cursorMoved();
