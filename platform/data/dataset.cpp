@@ -279,6 +279,29 @@ void TDataSet::resyncAround(engine::Record record, bool centre)
     }
 }
 
+// The cursor stands on a record just sought by its bookmark: the window is filled around it as
+// resyncAround does, the record read only once. The rows before come first; the seek read the
+// record and those after it ahead, so stepping forward to it and on runs no statement.
+void TDataSet::resyncAtSought(bool centre)
+{
+    const int before = centre ? (bufferCount_ - 1) / 2 : std::min(active_, bufferCount_ - 1);
+    clearBuffers();
+    const int back = readBackward(before);
+    // From the first row read, or from the beginning when it came first.
+    const int steps = back + (back < before ? 1 : 0);
+    engine::Record record = spareRecord();
+    std::int32_t moved = 0;
+    Check(steps == 0 ? engine::getRecord(cursor_, &record) : engine::skipRecords(cursor_, steps, &moved, &record));
+    buffers_.push_back(std::move(record));
+    active_ = back;
+    cursorOn_ = back;
+    readForward(bufferCount_ - int(buffers_.size()));
+    if (int(buffers_.size()) < bufferCount_) {
+        seekBuffer(0);
+        readBackward(bufferCount_ - int(buffers_.size()));
+    }
+}
+
 // The window from the beginning of the cursor; BOF set, EOF set when there is no record.
 void TDataSet::readFirst()
 {
@@ -571,10 +594,8 @@ void TDataSet::Post()
     Check(status);
     cursorOn_ = -1;
     setState(dsBrowse);
-    engine::Record record;
     Check(engine::setToBookmark(cursor_, bookmark));
-    Check(engine::getRecord(cursor_, &record));
-    resyncAround(std::move(record), false);
+    resyncAtSought(false);
     bof_ = eof_ = false; // EOF of an append no longer holds: the record stands in its place
     DataEvent(deDataSetChange);
 }
@@ -726,9 +747,7 @@ void TDataSet::GotoBookmark(TBookmark bookmark)
     CheckBrowseMode();
     cursorOn_ = -1;
     Check(engine::setToBookmark(cursor_, *bookmark));
-    engine::Record record;
-    Check(engine::getRecord(cursor_, &record));
-    resyncAround(std::move(record), true);
+    resyncAtSought(true);
     bof_ = eof_ = false;
     DataEvent(deDataSetChange);
 }

@@ -71,6 +71,7 @@ protected:
     void leaveKeyState();
     virtual void PostKey() { leaveKeyState(); } // Post in the set-key state
     void resyncAround(engine::Record record, bool centre);
+    void resyncAtSought(bool centre);
     void readFirst();
     bool seekCurrent();
     void cursorMoved() { cursorOn_ = -1; } // a subclass moved the engine cursor

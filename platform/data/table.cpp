@@ -264,9 +264,8 @@ void TTable::CancelRange()
     std::size_t n = cursorInfo().fields.size();
     keys_[CurrentStart] = keys_[CurrentEnd] = KeyBuffer{std::vector<engine::Value>(n), 0, false};
     // Re-read by its bookmark: one seek brings the record and the rows after it.
-    engine::Record record;
-    if (seekCurrent() && engine::getRecord(handle(), &record) == engine::Ok) {
-        resyncAround(std::move(record), false);
+    if (seekCurrent()) {
+        resyncAtSought(false);
     } else {
         cursorMoved();
         readFirst();
