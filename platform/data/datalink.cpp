@@ -56,7 +56,12 @@ int TDataLink::activeRecord() const
 // The number of records in this link's window.
 int TDataLink::recordCount() const
 {
-    TDataSet *ds = active_ ? dataSet() : nullptr;
+    return windowRows(active_ ? dataSet() : nullptr);
+}
+
+// The number of records in this link's window of the dataset ds (null: none).
+int TDataLink::windowRows(const TDataSet *ds) const
+{
     if (!ds)
         return 0;
     return std::max(0, std::min(bufferCount_, int(ds->buffers_.size()) - firstRecord_));
@@ -66,7 +71,7 @@ int TDataLink::recordCount() const
 String TDataLink::fieldText(int row, const TField *field) const
 {
     TDataSet *ds = active_ ? dataSet() : nullptr;
-    if (!ds || !field || field->dataSet() != ds || row < 0 || row >= recordCount())
+    if (!ds || !field || field->dataSet() != ds || row < 0 || row >= windowRows(ds))
         return {};
     int saved = ds->readRow_;
     ds->readRow_ = firstRecord_ + row;

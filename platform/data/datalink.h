@@ -81,6 +81,7 @@ private:
     void dataEvent(TDataEvent event, std::intptr_t info);
     void updateState();
     void clampWindow();
+    int windowRows(const TDataSet *ds) const;
 
     TDataSource *dataSource_ = nullptr;
     bool active_ = false;

@@ -77,7 +77,10 @@ bool TField::isNull() const
 String TField::asString() const
 {
     const engine::Value &v = value();
-    return v.isNull() ? String() : ShortString(valueText(v));
+    if (v.isNull())
+        return {};
+    String text = valueText(v);
+    return text.size() > ShortStringCapacity ? ShortString(text) : text; // a short text is not copied again
 }
 
 // Converts the text by the field's class; raises its conversion message, storing nothing.
