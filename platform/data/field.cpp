@@ -4,8 +4,8 @@
 #include "dbcheck.h"
 #include "fieldclasses.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 const std::vector<String> &FieldTypeNames()
@@ -182,9 +182,11 @@ void TField::conversionError(const String &format, const String &text) const
 // Up to 15 significant digits, no trailing zeros ("1221", "0.125", "1e+20").
 String FloatText(double value)
 {
+    // The text of printf's "%.15g" (the standard defines it so), without printf's slow
+    // multi-precision path: a grid formats every number it shows.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", value);
-    return buf;
+    const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    return String(buf, result.ptr);
 }
 
 std::unique_ptr<TField> CreateField(TDataSet *dataSet, const engine::FieldDesc &desc, int fieldNo)
