@@ -21,7 +21,7 @@ constexpr std::size_t bufferLimit = 512;   // rows kept around the position
 TableCursor::TableCursor(Database *db, std::shared_ptr<TableSchema> schema) : db_(db), schema_(std::move(schema))
 {
     info_ = schema_->info;
-    batch_ = firstBatch;
+    batch_ = wanted();
 }
 
 // The statement of the shape with its conditions' values bound in order; *stmt is left for
@@ -160,13 +160,25 @@ void TableCursor::filled()
     verify_ = false;
 }
 
-// Puts the cursor at a position; a jump starts the read-ahead small again.
+// Puts the cursor at a position; a jump starts the read-ahead again at the size the caller
+// has been reading.
 void TableCursor::stand(Pos pos, Key anchor)
 {
     pos_ = pos;
     anchor_ = std::move(anchor);
-    batch_ = firstBatch;
+    if (run_ > 0) {
+        runs_[nextRun_] = run_;
+        nextRun_ = (nextRun_ + 1) % runs_.size();
+        run_ = 0;
+    }
+    batch_ = wanted();
     verify_ = true;
+}
+
+// Rows to read right after a positioning: the longest of the last few runs of reads.
+std::int64_t TableCursor::wanted() const
+{
+    return std::clamp(*std::max_element(runs_.begin(), runs_.end()), std::int64_t(1), largestBatch);
 }
 
 // Makes rows read forward from a new position the buffer.
@@ -175,7 +187,7 @@ void TableCursor::bufferRows(std::vector<Row> rows, bool first, std::int64_t lim
     bufferFirst_ = first;
     bufferLast_ = std::int64_t(rows.size()) < limit;
     buffer_.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
-    batch_ = std::max(firstBatch, limit * 2);
+    batch_ = std::max(wanted(), limit * 2);
     filled();
 }
 
@@ -283,6 +295,7 @@ Status TableCursor::step(bool forward, Record *record)
         return fail(forward ? AtEnd : AtBeginning);
     }
     deliver(buffer_[std::size_t(i)], record);  // a step, not a jump: the read-ahead keeps growing
+    ++run_;
     return Ok;
 }
 

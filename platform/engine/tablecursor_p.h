@@ -3,6 +3,7 @@
 #include "cursor.h"
 #include "tableschema.h"
 
+#include <array>
 #include <deque>
 #include <memory>
 
@@ -34,9 +35,10 @@ public:
     Status modify(const Record &old, const std::vector<Value> &values, Bookmark *bookmark) override;
     Status remove(const Record &old) override;
 
-    // Rows read per seek: a screenful right after positioning, doubling while the reads go
-    // on in one direction; an exact-key seek or a bookmark, which may be all that is wanted,
-    // reads just its record, and reading on from it starts with a screenful.
+    // Rows read per seek: right after positioning, as many as the caller read after each of
+    // its last few positionings (a screenful at first), doubling while the reads go on in one
+    // direction; an exact-key seek or a bookmark, which may be all that is wanted, reads just
+    // its record.
     static constexpr std::int64_t firstBatch = 24;
     static constexpr std::int64_t exactBatch = 1;
     static constexpr char bookmarkTag = 'K';
@@ -73,6 +75,7 @@ private:
     Status checkUnchanged(const Record &old, Key *key);
     Status finishEdit(Status status);
     void stand(Pos pos, Key anchor);
+    std::int64_t wanted() const;
     Database *db_;
     std::shared_ptr<TableSchema> schema_;  // shared by the cursors on the table
     Pos pos_ = Pos::Begin;
@@ -87,6 +90,9 @@ private:
     std::uint32_t filledVersion_ = 0;  // the database's data version then
     bool verify_ = true;               // check other connections' changes before trusting them
     std::int64_t batch_ = 0;  // rows the next read-ahead asks for
+    std::int64_t run_ = 0;    // records read by steps since the last positioning
+    std::array<std::int64_t, 4> runs_{firstBatch};  // the last few such runs
+    std::size_t nextRun_ = 0;
 };
 
 } // namespace engine::detail
