@@ -70,8 +70,10 @@ void TDataSet::Open()
         throw;
     }
     active_ = 0;
+    // Opening meets the beginning only: EOF stays clear even over an empty result, and the
+    // first forward step is the one that finds the end.
     bof_ = true;
-    eof_ = buffers_.empty();
+    eof_ = false;
     setState(dsBrowse);
 }
 

@@ -90,7 +90,9 @@ struct FlagCase {
 TEST_F(NavigationTest, FlagsFollowTheOperationTable)
 {
     const FlagCase cases[] = {
-        {0, "", "0 BE Beginning 0"},
+        {0, "", "0 B- Beginning 0"},
+        {0, "Next", "0 -E End 1"},
+        {0, "Prior", "0 B- Beginning 0"},
         {0, "First", "0 BE Beginning 1"},
         {0, "Last", "0 BE Beginning 1"},
         {0, "First Next Prior 5 -5", "0 BE Beginning 1"},
