@@ -21,7 +21,12 @@ constexpr std::size_t bufferLimit = 512;   // rows kept around the position
 TableCursor::TableCursor(Database *db, std::shared_ptr<TableSchema> schema) : db_(db), schema_(std::move(schema))
 {
     info_ = schema_->info;
-    batch_ = wanted();
+}
+
+// Leaves its last run of reads to the table's next cursors.
+TableCursor::~TableCursor()
+{
+    noteRun();
 }
 
 // The statement of the shape with its conditions' values bound in order; *stmt is left for
@@ -160,25 +165,49 @@ void TableCursor::filled()
     verify_ = false;
 }
 
-// Puts the cursor at a position; a jump starts the read-ahead again at the size the caller
-// has been reading.
+// Puts the cursor at a position; a jump starts the read-ahead again at the size the table's
+// readers have been reading.
 void TableCursor::stand(Pos pos, Key anchor)
 {
     pos_ = pos;
     anchor_ = std::move(anchor);
-    if (run_ > 0) {
-        runs_[nextRun_] = run_;
-        nextRun_ = (nextRun_ + 1) % runs_.size();
-        run_ = 0;
-    }
-    batch_ = wanted();
+    noteRun();
     verify_ = true;
 }
 
-// Rows to read right after a positioning: the longest of the last few runs of reads.
-std::int64_t TableCursor::wanted() const
+// Adds the steps taken since the last positioning (if any) to the table's runs of reads.
+void TableCursor::noteRun()
 {
-    return std::clamp(*std::max_element(runs_.begin(), runs_.end()), std::int64_t(1), largestBatch);
+    if (run_[0] > 0 || run_[1] > 0) {
+        ReadRuns &runs = schema_->runs;
+        runs.lengths[0][runs.next] = run_[0];
+        runs.lengths[1][runs.next] = run_[1];
+        runs.next = (runs.next + 1) % runs.lengths[0].size();
+    }
+    run_ = {};
+    batch_ = {};
+}
+
+// Rows to read in a direction right after a positioning: the longest of the last few runs.
+std::int64_t TableCursor::wanted(bool forward) const
+{
+    const auto &lengths = schema_->runs.lengths[forward ? 0 : 1];
+    return std::clamp(*std::max_element(lengths.begin(), lengths.end()), std::int64_t(1), largestBatch);
+}
+
+// Rows the next read in a direction asks for: the first since the positioning what the recent
+// runs read beyond the steps already taken that way, each later one twice as many as the last.
+std::int64_t TableCursor::nextBatch(bool forward)
+{
+    std::int64_t &batch = batch_[forward ? 0 : 1];
+    const std::int64_t usual = wanted(forward);
+    if (batch == 0) {
+        const std::int64_t rest = usual - run_[forward ? 0 : 1];
+        batch = rest > 0 ? rest : usual;
+    } else {
+        batch = std::min(std::max(batch * 2, usual), largestBatch);
+    }
+    return batch;
 }
 
 // Makes rows read forward from a new position the buffer.
@@ -187,7 +216,7 @@ void TableCursor::bufferRows(std::vector<Row> rows, bool first, std::int64_t lim
     bufferFirst_ = first;
     bufferLast_ = std::int64_t(rows.size()) < limit;
     buffer_.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
-    batch_ = std::max(wanted(), limit * 2);
+    batch_[0] = limit;
     filled();
 }
 
@@ -284,10 +313,9 @@ Status TableCursor::step(bool forward, Record *record)
     int i = forward ? findForward() : findBackward();
     if (i == -2) {
         std::vector<Row> rows;
-        const std::int64_t limit = batch_;
+        const std::int64_t limit = nextBatch(forward);
         if (Status s = select(fromPosition(forward), !forward, limit, 0, &rows))
             return s;
-        batch_ = std::min(batch_ * 2, largestBatch);
         i = rows.empty() ? -1 : (forward ? mergeForward(std::move(rows), limit) : mergeBackward(std::move(rows), limit));
     }
     if (i == -1) {
@@ -295,7 +323,7 @@ Status TableCursor::step(bool forward, Record *record)
         return fail(forward ? AtEnd : AtBeginning);
     }
     deliver(buffer_[std::size_t(i)], record);  // a step, not a jump: the read-ahead keeps growing
-    ++run_;
+    ++run_[forward ? 0 : 1];
     return Ok;
 }
 

@@ -35,11 +35,12 @@ public:
     Status modify(const Record &old, const std::vector<Value> &values, Bookmark *bookmark) override;
     Status remove(const Record &old) override;
 
-    // Rows read per seek: right after positioning, as many as the caller read after each of
-    // its last few positionings (a screenful at first), doubling while the reads go on in one
-    // direction; an exact-key seek or a bookmark, which may be all that is wanted, reads just
-    // its record.
-    static constexpr std::int64_t firstBatch = 24;
+    ~TableCursor() override;
+
+    // Rows read per seek: right after positioning, in each direction, as many as the table's
+    // cursors read that way after each of their last few positionings, less the steps already
+    // taken (a screenful at first); doubling while the reads go on in one direction. A
+    // bookmark, which may be all that is wanted, reads just its record.
     static constexpr std::int64_t exactBatch = 1;
     static constexpr char bookmarkTag = 'K';
 
@@ -75,7 +76,9 @@ private:
     Status checkUnchanged(const Record &old, Key *key);
     Status finishEdit(Status status);
     void stand(Pos pos, Key anchor);
-    std::int64_t wanted() const;
+    void noteRun();
+    std::int64_t wanted(bool forward) const;
+    std::int64_t nextBatch(bool forward);
     Database *db_;
     std::shared_ptr<TableSchema> schema_;  // shared by the cursors on the table
     Pos pos_ = Pos::Begin;
@@ -89,10 +92,8 @@ private:
     std::int64_t filledChanges_ = 0;   // this connection's change count when the rows were read
     std::uint32_t filledVersion_ = 0;  // the database's data version then
     bool verify_ = true;               // check other connections' changes before trusting them
-    std::int64_t batch_ = 0;  // rows the next read-ahead asks for
-    std::int64_t run_ = 0;    // records read by steps since the last positioning
-    std::array<std::int64_t, 4> runs_{firstBatch};  // the last few such runs
-    std::size_t nextRun_ = 0;
+    std::array<std::int64_t, 2> batch_{};  // rows the last read forward / backward asked for (0: none yet)
+    std::array<std::int64_t, 2> run_{};    // steps forward / backward since the last positioning
 };
 
 } // namespace engine::detail

@@ -49,7 +49,7 @@ Status TableCursor::setToKey(SearchMode mode, const std::vector<Value> &key)
     if (!usable.empty())
         from = {&usable, ">="};
     std::vector<Row> rows;
-    const std::int64_t limit = mode == SearchMode::Equal ? exactBatch : wanted();
+    const std::int64_t limit = wanted(true);
     if (Status s = select(from, false, limit, 0, &rows))
         return s;
     if (mode == SearchMode::Equal) {

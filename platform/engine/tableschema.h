@@ -29,6 +29,15 @@ struct StatementShape {
     std::size_t size = 0;
 };
 
+// How far the table's cursors read after their last few positionings, forward ([0]) and
+// backward ([1]): what the next positioning reads ahead, on any cursor of the table, so that a
+// table opened again reads the screenful its reader took before (a screenful at first).
+struct ReadRuns {
+    static constexpr std::int64_t firstRun = 24;
+    std::array<std::array<std::int64_t, 4>, 2> lengths{{{firstRun}, {firstRun}}};
+    std::size_t next = 0;
+};
+
 struct TableSchema {
     String table;                    // the SQL table's own name
     String quotedTable;
@@ -36,6 +45,7 @@ struct TableSchema {
     std::vector<String> keyColumns;  // quoted ordering columns: the primary key, else rowid
     bool hasRowid = true;
     CursorInfo info;
+    ReadRuns runs;
     // Statements of the main connection (which owns them) by shape code, prepared as needed.
     std::vector<std::pair<std::uint64_t, sqlite3_stmt *>> statements;
 };
