@@ -14,10 +14,19 @@ namespace engine::detail {
 struct TableSchema;
 using SchemaCache = std::map<String, std::shared_ptr<TableSchema>>;
 
+// The fields of a reader statement's result as last described, valid while SQLite has not
+// prepared the statement again (a schema change can alter its columns).
+struct ColumnCache {
+    std::vector<FieldDesc> fields;
+    std::vector<bool> declared;  // false for an expression: its type comes from its first value
+    int prepares = -1;
+};
+
 // A reader connection holding a read transaction (a snapshot) while a query cursor uses it.
 struct Reader {
     sqlite3 *conn = nullptr;
     std::map<String, sqlite3_stmt *> statements;
+    std::map<sqlite3_stmt *, ColumnCache> columns;
 };
 
 class Database {

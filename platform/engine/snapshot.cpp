@@ -26,6 +26,7 @@ public:
     Snapshot(Database *db, Reader *reader, sqlite3_stmt *stmt) : db_(db), reader_(reader), stmt_(stmt) {}
     ~Snapshot() override { db_->returnReader(reader_); }
     Status start();
+    void describe(const Record *first);
     Status setToBegin() override;
     Status setToEnd() override;
     Status next(Record *record) override;
@@ -82,7 +83,7 @@ Status Snapshot::stepTo(std::int64_t position)
     return Ok;
 }
 
-// Row `row` (0-based) into *record; *found false when the result has fewer rows.
+// Row `row` (0-based) into *record (unless null); *found false when the result has fewer rows.
 Status Snapshot::fetch(std::int64_t row, Record *record, bool *found)
 {
     *found = false;
@@ -90,7 +91,8 @@ Status Snapshot::fetch(std::int64_t row, Record *record, bool *found)
         return Ok;
     if (row >= windowStart_ && row < windowStart_ + std::int64_t(window_.size())) {
         *found = true;
-        *record = window_[std::size_t(row - windowStart_)];
+        if (record)
+            *record = window_[std::size_t(row - windowStart_)];
         return Ok;
     }
     if (exhausted_ && row >= total_)
@@ -130,7 +132,7 @@ Status Snapshot::fetch(std::int64_t row, Record *record, bool *found)
         }
     }
     *found = streamPos_ > row;
-    if (*found)
+    if (*found && record)
         *record = window_.back();
     return Ok;
 }
@@ -160,27 +162,48 @@ Status Snapshot::moveTo(std::int64_t row, Record *record)
 // Runs the statement's first step, which fixes the snapshot, and describes the fields.
 Status Snapshot::start()
 {
-    Record first;
     bool found = false;
-    if (Status s = fetch(0, &first, &found))
+    if (Status s = fetch(0, nullptr, &found))
         return s;
-    const int columns = sqlite3_column_count(stmt_);
-    for (int c = 0; c < columns; ++c) {
-        const char *declared = sqlite3_column_decltype(stmt_, c);
-        String type = declared ? declared : "";
-        if (!declared && found) {
-            // An expression has no declared type: its first value's class stands for it.
-            switch (first.values[std::size_t(c)].kind()) {
-            case Value::Kind::Integer: type = "BIGINT"; break;
-            case Value::Kind::Float: type = "FLOAT"; break;
-            case Value::Kind::Blob: type = "BLOB"; break;
-            default: break;
-            }
-        }
-        info_.fields.push_back(describeColumn(sqlite3_column_name(stmt_, c), type, false));
-    }
+    describe(found ? &window_.front() : nullptr);
     info_.readOnly = true;
     return Ok;
+}
+
+// The fields: those of declared columns as described when SQLite last prepared the statement
+// (after the first step, which prepares it again if the schema changed), an expression's from
+// the class of its first value.
+void Snapshot::describe(const Record *first)
+{
+    ColumnCache &cache = reader_->columns[stmt_];
+    const int prepares = sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_REPREPARE, 0);
+    const int columns = sqlite3_column_count(stmt_);
+    if (cache.prepares != prepares || int(cache.fields.size()) != columns) {
+        cache.fields.clear();
+        cache.declared.clear();
+        for (int c = 0; c < columns; ++c) {
+            const char *declared = sqlite3_column_decltype(stmt_, c);
+            cache.fields.push_back(describeColumn(sqlite3_column_name(stmt_, c), declared ? declared : "", false));
+            cache.declared.push_back(declared != nullptr);
+        }
+        cache.prepares = prepares;
+    }
+    info_.fields = cache.fields;
+    if (!first)
+        return;
+    for (int c = 0; c < columns; ++c) {
+        if (cache.declared[std::size_t(c)])
+            continue;
+        const char *type = nullptr;
+        switch (first->values[std::size_t(c)].kind()) {
+        case Value::Kind::Integer: type = "BIGINT"; break;
+        case Value::Kind::Float: type = "FLOAT"; break;
+        case Value::Kind::Blob: type = "BLOB"; break;
+        default: break;  // text or null: the undeclared column's string field stands
+        }
+        if (type)
+            info_.fields[std::size_t(c)] = describeColumn(cache.fields[std::size_t(c)].name, type, false);
+    }
 }
 
 Status Snapshot::setToBegin()

@@ -104,3 +104,38 @@ TEST_F(SnapshotTest, EmptyResult)
     getCursorInfo(c, &info);
     EXPECT_EQ(info.fields.size(), 2u);
 }
+
+// A statement run again describes its result afresh where that can differ: after another
+// program changed the table's columns, and for an expression, whose type is its first value's.
+TEST_F(SnapshotTest, RunAgainDescribesChangedColumnsAndExpressions)
+{
+    StatementHandle all = 0, expr = 0;
+    ASSERT_EQ(prepareStatement(db_, "SELECT * FROM N WHERE I <= 2", &all), Ok);
+    ASSERT_EQ(prepareStatement(db_, "SELECT CASE WHEN I = 1 THEN 7 ELSE 'x' END FROM N WHERE I = :I", &expr), Ok);
+    auto fields = [](StatementHandle st) {
+        CursorHandle c = 0;
+        EXPECT_EQ(execute(st, &c), Ok);
+        CursorInfo info;
+        EXPECT_EQ(getCursorInfo(c, &info), Ok);
+        closeCursor(c);
+        std::vector<std::pair<String, FieldType>> out;
+        for (const FieldDesc &f : info.fields)
+            out.emplace_back(f.name, f.type);
+        return out;
+    };
+    using Fields = std::vector<std::pair<String, FieldType>>;
+    EXPECT_EQ(fields(all), (Fields{{"I", FieldType::Integer}, {"T", FieldType::String}}));
+    rawSql("DROP TABLE N; CREATE TABLE N (I REAL, T DATE); INSERT INTO N VALUES (1, '2020-01-01');");
+    EXPECT_EQ(fields(all), (Fields{{"I", FieldType::Float}, {"T", FieldType::Date}}));
+
+    const String name = "CASE WHEN I = 1 THEN 7 ELSE 'x' END";
+    rawSql("INSERT INTO N VALUES (2, NULL)");
+    ASSERT_EQ(bindParam(expr, 0, Value::integer(1)), Ok);
+    EXPECT_EQ(fields(expr), (Fields{{name, FieldType::LargeInt}}));
+    ASSERT_EQ(bindParam(expr, 0, Value::integer(2)), Ok);
+    EXPECT_EQ(fields(expr), (Fields{{name, FieldType::String}}));
+    ASSERT_EQ(bindParam(expr, 0, Value::integer(1)), Ok);
+    EXPECT_EQ(fields(expr), (Fields{{name, FieldType::LargeInt}}));
+    freeStatement(all);
+    freeStatement(expr);
+}
