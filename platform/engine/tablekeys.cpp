@@ -106,7 +106,9 @@ Status TableCursor::resetRange()
     low_.clear();
     high_.clear();
     lowBound_ = highBound_ = false;
-    buffer_.clear();
+    // A range is one stretch of the key order: the rows read within it are neighbours in the
+    // whole table too, only no longer known to be its first or last.
+    bufferFirst_ = bufferLast_ = false;
     stand(pos_, anchor_);
     return Ok;
 }

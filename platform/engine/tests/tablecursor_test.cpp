@@ -196,6 +196,15 @@ TEST_F(TableCursorTest, RangesIncludeBothBounds)
     std::int32_t count = 0;
     getRecordCount(c, &count);
     EXPECT_EQ(count, 100);
+    // The range's first and last records are no ends of the table once it is reset.
+    for (bool forward : {true, false}) {
+        setRange(c, {Value::integer(200)}, {Value::integer(300)});
+        forward ? setToEnd(c) : setToBegin(c);
+        ASSERT_EQ(forward ? getPriorRecord(c, &r) : getNextRecord(c, &r), Ok);
+        ASSERT_EQ(resetRange(c), Ok);
+        ASSERT_EQ(forward ? getNextRecord(c, &r) : getPriorRecord(c, &r), Ok);
+        EXPECT_EQ(r.values[0], Value::integer(forward ? 310 : 190));
+    }
 
     // On the first field of a two-field key.
     CursorHandle lines = table("LINES");
