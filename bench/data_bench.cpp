@@ -40,12 +40,20 @@ sqlite3_stmt *prepareRaw(const String &path, const char *sql)
     return stmt;
 }
 
-// Steps up to n rows reading every column, as a grid shows them.
-void readRows(sqlite3_stmt *stmt, int n)
+// Runs the statement afresh and steps up to n rows reading every column, as a grid shows them;
+// the statement stays open, as the result of a grid that reads on demand does.
+void readScreen(sqlite3_stmt *stmt, int n)
 {
+    sqlite3_reset(stmt);
     for (int i = 0; i < n && sqlite3_step(stmt) == SQLITE_ROW; ++i)
         for (int c = 0; c < sqlite3_column_count(stmt); ++c)
             benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+}
+
+// Steps up to n rows reading every column, and ends the statement.
+void readRows(sqlite3_stmt *stmt, int n)
+{
+    readScreen(stmt, n);
     sqlite3_reset(stmt);
 }
 
@@ -80,13 +88,23 @@ struct Keys {
     }
 };
 
+// Runs f as the benchmark name; then, untimed, after(), which closes what f leaves open: a
+// result left open holds the database's shared locks, and the raw side measured next would
+// then start its read transactions without taking them.
+template <class F, class G>
+void add(const String &name, F f, G after)
+{
+    benchmark::RegisterBenchmark(name.c_str(), [f, after](benchmark::State &state) {
+        for (auto _ : state)
+            f();
+        after();
+    })->MinTime(0.2);
+}
+
 template <class F>
 void add(const String &name, F f)
 {
-    benchmark::RegisterBenchmark(name.c_str(), [f](benchmark::State &state) {
-        for (auto _ : state)
-            f();
-    })->MinTime(0.2);
+    add(name, f, [] {});
 }
 
 TComponent owner(nullptr);
@@ -128,7 +146,7 @@ void registerAddress(const String &path, const char *alias, std::int64_t rows, c
         grid->Close();
         grid->Open();
         link->show();
-    });
+    }, [grid] { grid->Close(); });
     sqlite3_stmt *all = prepareRaw(path, "SELECT * FROM ADDRESS");
     add("raw/ADDRESS " + size + ": open, first screen", [all] { readRows(all, addressRows); });
 
@@ -141,16 +159,18 @@ void registerAddress(const String &path, const char *alias, std::int64_t rows, c
         grid->Close();
         grid->Open();
         link->show();
-    });
+    }, [grid] { grid->Close(); });
     sqlite3_stmt *rawInsert = prepareRaw(path, "INSERT INTO ADDRESS (FIRST_NAME, LAST_NAME, MI, STREET, CITY, STATE,"
                                                " ZIP, PHONE) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    // The row goes in while the shown result is open (its read transaction too), as it does
+    // under ADDRBOOK's grid; then the result is run again.
     add("raw/ADDRESS " + size + ": insert, reopen, first screen", [rawInsert, all] {
         for (int k = 0; k < 8; ++k)
             sqlite3_bind_text(rawInsert, k + 1, k == 2 ? "Q" : k == 5 ? "QQ" : "bench", -1, SQLITE_STATIC);
         sqlite3_step(rawInsert);
         sqlite3_reset(rawInsert);
-        readRows(all, addressRows);
-    });
+        readScreen(all, addressRows);
+    }, [all] { sqlite3_reset(all); });
 }
 
 // A grid's window of rows centred on a key: the rows from it on, then those before it.
