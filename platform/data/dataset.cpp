@@ -57,6 +57,7 @@ void TDataSet::Open()
     cursor_ = OpenCursor();
     try {
         Check(engine::getCursorInfo(cursor_, &info_));
+        CursorOpened();
         createFields();
         clearBuffers();
         Check(engine::setToBegin(cursor_));

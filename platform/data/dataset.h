@@ -58,6 +58,7 @@ public:
 
 protected:
     virtual engine::CursorHandle OpenCursor() = 0; // raises on failure; the dataset owns the cursor
+    virtual void CursorOpened() {} // checks the cursor's info; raises to fail the open
     virtual void CursorClosed() {} // for subclass state tied to the cursor
     void Loaded() override;
     void DataEvent(TDataEvent event, std::intptr_t info = 0);

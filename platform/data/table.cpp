@@ -58,25 +58,26 @@ TField *TTable::indexFields(int index) const
     return fieldByNumber(cursorInfo().keyFields[std::size_t(index)]);
 }
 
-// Opens the table on its primary index. The engine knows no other index, so a named index,
-// or index fields other than the primary key's, fail with "Index '%s' not found".
+// Opens a cursor on the table, on its primary index.
 engine::CursorHandle TTable::OpenCursor()
 {
     engine::CursorHandle cursor = 0;
     Check(engine::openTable(database(), tableName_, &cursor));
     if (!cursor)
         DatabaseError("Error creating cursor handle");
-    engine::CursorInfo info;
-    engine::Status status = engine::getCursorInfo(cursor, &info);
+    return cursor;
+}
+
+// The engine knows no index but the primary one, so a named index, or index fields other than
+// the primary key's, fail the open with "Index '%s' not found". Clears the key buffers.
+void TTable::CursorOpened()
+{
+    const engine::CursorInfo &info = cursorInfo();
     String wanted = !indexName_.empty() ? indexName_ : indexFieldNames_;
-    if (status != engine::Ok || (!wanted.empty() && (!indexName_.empty() || AnsiCompareText(wanted, joinedNames(info)) != 0))) {
-        engine::closeCursor(cursor);
-        Check(status);
+    if (!wanted.empty() && (!indexName_.empty() || AnsiCompareText(wanted, joinedNames(info)) != 0))
         DatabaseError(Format("Index '%s' not found", {wanted}));
-    }
     for (KeyBuffer &key : keys_)
         key = KeyBuffer{std::vector<engine::Value>(info.fields.size()), 0, false};
-    return cursor;
 }
 
 void TTable::CursorClosed()

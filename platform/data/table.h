@@ -32,6 +32,7 @@ public:
 
 protected:
     engine::CursorHandle OpenCursor() override;
+    void CursorOpened() override;
     void CursorClosed() override;
     void PostKey() override;
 

@@ -201,6 +201,29 @@ TEST_F(TableTest, WithoutAnIndexKeyCommandsFail)
               "EDatabaseError: Cannot perform this operation on a closed dataset");
 }
 
+// Only the primary index exists: another one fails the open and leaves the table closed.
+TEST_F(TableTest, IndexesOtherThanThePrimaryKeyFailTheOpen)
+{
+    struct Case {
+        const char *indexName, *fieldNames, *error;
+    };
+    const Case cases[] = {
+        {"BYCOMPANY", "", "EDatabaseError: Index 'BYCOMPANY' not found"},
+        {"", "Company", "EDatabaseError: Index 'Company' not found"},
+        {"", "custno", ""},
+    };
+    for (const Case &c : cases) {
+        table->Close();
+        table->setIndexName(c.indexName);
+        table->setIndexFieldNames(c.fieldNames);
+        EXPECT_EQ(raised([&] { table->Open(); }), c.error) << c.indexName << c.fieldNames;
+        EXPECT_EQ(table->active(), !*c.error);
+    }
+    // The key buffers were made for the table opened at last.
+    EXPECT_TRUE(table->FindKey({1030}));
+    EXPECT_EQ(current(), "1030");
+}
+
 TEST_F(TableTest, EditingInsertsPostsCancelsAndDeletes)
 {
     EXPECT_EQ(raised([&] { table->fields(1)->setAsString("x"); }),
