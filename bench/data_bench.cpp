@@ -88,9 +88,7 @@ struct Keys {
     }
 };
 
-// Runs f as the benchmark name; then, untimed, after(), which closes what f leaves open: a
-// result left open holds the database's shared locks, and the raw side measured next would
-// then start its read transactions without taking them.
+// Runs f as the benchmark name; then, untimed, after(), which ends what f leaves open.
 template <class F, class G>
 void add(const String &name, F f, G after)
 {
@@ -142,24 +140,11 @@ void registerAddress(const String &path, const char *alias, std::int64_t rows, c
     TQuery *insert = component<TQuery>(alias);
     insert->setSql({"INSERT INTO ADDRESS (FIRST_NAME, LAST_NAME, MI,", "STREET, CITY, STATE, ZIP, PHONE)",
                     "VALUES (:FIRSTNAME, :LASTNAME, :MI, :STREET, :CITY, ", ":STATE, :ZIP, :PHONE)"});
-    add("ours/ADDRESS " + size + ": open, first screen", [grid, link] {
-        grid->Close();
-        grid->Open();
-        link->show();
-    }, [grid] { grid->Close(); });
+    // The raw side runs first: once our side has used the file, this process holds its shared
+    // locks (an open result, or the read transaction kept until the next query begins), and raw
+    // SQLite would then start its read transactions without taking them.
     sqlite3_stmt *all = prepareRaw(path, "SELECT * FROM ADDRESS");
     add("raw/ADDRESS " + size + ": open, first screen", [all] { readRows(all, addressRows); });
-
-    add("ours/ADDRESS " + size + ": insert, reopen, first screen", [grid, link, insert] {
-        insert->Close();
-        insert->Prepare();
-        for (int k = 0; k < 8; ++k)
-            insert->params(k)->setAsString(k == 2 ? "Q" : k == 5 ? "QQ" : "bench");
-        insert->ExecSQL();
-        grid->Close();
-        grid->Open();
-        link->show();
-    }, [grid] { grid->Close(); });
     sqlite3_stmt *rawInsert = prepareRaw(path, "INSERT INTO ADDRESS (FIRST_NAME, LAST_NAME, MI, STREET, CITY, STATE,"
                                                " ZIP, PHONE) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     // The row goes in while the shown result is open (its read transaction too), as it does
@@ -171,6 +156,22 @@ void registerAddress(const String &path, const char *alias, std::int64_t rows, c
         sqlite3_reset(rawInsert);
         readScreen(all, addressRows);
     }, [all] { sqlite3_reset(all); });
+
+    add("ours/ADDRESS " + size + ": open, first screen", [grid, link] {
+        grid->Close();
+        grid->Open();
+        link->show();
+    });
+    add("ours/ADDRESS " + size + ": insert, reopen, first screen", [grid, link, insert] {
+        insert->Close();
+        insert->Prepare();
+        for (int k = 0; k < 8; ++k)
+            insert->params(k)->setAsString(k == 2 ? "Q" : k == 5 ? "QQ" : "bench");
+        insert->ExecSQL();
+        grid->Close();
+        grid->Open();
+        link->show();
+    });
 }
 
 // A grid's window of rows centred on a key: the rows from it on, then those before it.

@@ -139,11 +139,26 @@ Status Database::takeReader(Reader **reader)
     return Ok;
 }
 
-// Ends the reader's snapshot and keeps the connection for the next query (a few at most).
+// Takes the reader back from a closed query. Its read transaction ends only when the next
+// query has begun its own (or at the next return): while any connection of this process holds
+// the database's shared locks, another one takes and drops them without a call to the system,
+// so closing a result and running it again does not pay for the locks twice.
 void Database::returnReader(Reader *reader)
 {
     for (auto &entry : reader->statements)
         sqlite3_reset(entry.second);
+    endLingering();
+    lingering_ = reader;
+}
+
+// Ends the read transaction of the last returned reader, which keeps the connection for the
+// next query (a few at most).
+void Database::endLingering()
+{
+    Reader *reader = lingering_;
+    if (!reader)
+        return;
+    lingering_ = nullptr;
     runOnReader(reader, "COMMIT");
     if (int(idle_.size()) < idleReaderLimit) {
         idle_.push_back(reader);

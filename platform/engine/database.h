@@ -41,6 +41,7 @@ public:
     std::uint32_t currentVersion();
     Status takeReader(Reader **reader);
     void returnReader(Reader *reader);
+    void endLingering();
     void setBusyTimeout(int milliseconds);
     Status transaction(const char *sql);
     SchemaCache &schemas();
@@ -53,6 +54,7 @@ private:
     std::map<String, sqlite3_stmt *> statements_;
     std::vector<std::unique_ptr<Reader>> readers_;
     std::vector<Reader *> idle_;
+    Reader *lingering_ = nullptr;  // returned, its read transaction not yet ended
     SchemaCache schemas_;
     std::int64_t schemaVersion_ = -1;
     sqlite3_stmt *dataVersion_ = nullptr;    // PRAGMA data_version, kept from its first use

@@ -359,8 +359,12 @@ Status openSnapshot(Database *db, const String &sql, const std::vector<Value> &p
         return s;
     }
     auto snapshot = std::make_unique<Snapshot>(db, reader, stmt);
-    if (Status s = snapshot->start())
-        return s;
+    Status started = snapshot->start();
+    // The new snapshot holds the shared locks now (or failed to get them): the last one's
+    // transaction can end.
+    db->endLingering();
+    if (started)
+        return started;
     *handle = addCursor(std::move(snapshot));
     return Ok;
 }

@@ -226,6 +226,26 @@ TEST_F(EngineTest, OpenSnapshotDoesNotSeeLaterChangesUntilRunAgain)
     EXPECT_EQ(closeCursor(snapshot), InvalidHandle);
 }
 
+// A closed result leaves its read transaction to the next run, which must still see every
+// change committed in between, by the engine or by another program, run after run.
+TEST_F(EngineTest, ResultRunAgainAfterCloseSeesChangesMadeInBetween)
+{
+    createDatabase("CREATE TABLE T (A INTEGER PRIMARY KEY); INSERT INTO T VALUES (1)");
+    DatabaseHandle db = open();
+    StatementHandle select = prepare(db, "SELECT count(*) FROM T");
+    StatementHandle insert = prepare(db, "INSERT INTO T VALUES (NULL)");
+    for (int run = 1; run <= 4; ++run) {
+        CursorHandle c = 0;
+        ASSERT_EQ(execute(select, &c), Ok);
+        Record r;
+        ASSERT_EQ(getNextRecord(c, &r), Ok);
+        EXPECT_EQ(r.values[0], Value::integer(2 * run - 1));
+        EXPECT_EQ(closeCursor(c), Ok);
+        rawSql("INSERT INTO T VALUES (NULL)");
+        ASSERT_EQ(execute(insert, nullptr), Ok);
+    }
+}
+
 TEST_F(EngineTest, LockedDatabaseFailsAfterTheBusyTimeout)
 {
     createDatabase("CREATE TABLE T (A INTEGER PRIMARY KEY, B TEXT); INSERT INTO T VALUES (1, 'one')");
