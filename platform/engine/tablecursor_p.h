@@ -18,6 +18,7 @@ namespace engine::detail {
 class TableCursor : public Cursor {
 public:
     TableCursor(Database *db, std::shared_ptr<TableSchema> schema);
+    ~TableCursor() override;
     Status setToBegin() override;
     Status setToEnd() override;
     Status next(Record *record) override;
@@ -34,8 +35,6 @@ public:
     Status insert(const std::vector<Value> &values, Bookmark *bookmark) override;
     Status modify(const Record &old, const std::vector<Value> &values, Bookmark *bookmark) override;
     Status remove(const Record &old) override;
-
-    ~TableCursor() override;
 
     // Rows read per seek: right after positioning, in each direction, as many as the table's
     // cursors read that way after each of their last few positionings, less the steps already

@@ -29,11 +29,9 @@ struct StatementShape {
     std::size_t size = 0;
 };
 
-// How far the table's cursors read after their last few positionings, forward ([0]) and
-// backward ([1]): what the next positioning reads ahead, on any cursor of the table, so that a
-// table opened again reads the screenful its reader took before (a screenful at first).
+// Steps forward ([0]) and backward ([1]) the table's cursors took after their last few positionings.
 struct ReadRuns {
-    static constexpr std::int64_t firstRun = 24;
+    static constexpr std::int64_t firstRun = 24;  // a screenful, before any run is known
     std::array<std::array<std::int64_t, 4>, 2> lengths{{{firstRun}, {firstRun}}};
     std::size_t next = 0;
 };
@@ -45,7 +43,7 @@ struct TableSchema {
     std::vector<String> keyColumns;  // quoted ordering columns: the primary key, else rowid
     bool hasRowid = true;
     CursorInfo info;
-    ReadRuns runs;
+    ReadRuns runs;  // shared, so that a table opened again reads what its last reader took
     // Statements of the main connection (which owns them) by shape code, prepared as needed.
     std::vector<std::pair<std::uint64_t, sqlite3_stmt *>> statements;
 };
