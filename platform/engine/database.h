@@ -27,6 +27,7 @@ struct Reader {
     sqlite3 *conn = nullptr;
     std::map<String, sqlite3_stmt *> statements;
     std::map<sqlite3_stmt *, ColumnCache> columns;
+    std::vector<Record> spareRecords;  // rows of closed results, read into again
 };
 
 class Database {

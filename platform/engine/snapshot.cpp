@@ -24,7 +24,7 @@ constexpr char bookmarkTag = 'P';
 class Snapshot : public Cursor {
 public:
     Snapshot(Database *db, Reader *reader, sqlite3_stmt *stmt) : db_(db), reader_(reader), stmt_(stmt) {}
-    ~Snapshot() override { db_->returnReader(reader_); }
+    ~Snapshot() override;
     Status start();
     void describe(const Record *first);
     Status setToBegin() override;
@@ -45,6 +45,8 @@ private:
     Status fetch(std::int64_t row, Record *record, bool *found);
     Status total(std::int64_t *rows);
     Status moveTo(std::int64_t row, Record *record);
+    Record spareRecord();
+    void recycle(Record record);
     Database *db_;
     Reader *reader_;
     sqlite3_stmt *stmt_;
@@ -55,7 +57,37 @@ private:
     std::int64_t total_ = 0;      // known once exhausted_
     Pos pos_ = Pos::Begin;
     std::int64_t row_ = 0;
+    Key position_{Value()};       // a row's bookmark key, kept to encode each row's bookmark
 };
+
+constexpr std::size_t spareLimit = 64;
+
+// Gives the window's rows to the reader, whose next result reads into their storage.
+Snapshot::~Snapshot()
+{
+    while (!window_.empty()) {
+        recycle(std::move(window_.front()));
+        window_.pop_front();
+    }
+    db_->returnReader(reader_);
+}
+
+// A row to read into: one a window let go of (its storage reused), else a new one.
+Record Snapshot::spareRecord()
+{
+    std::vector<Record> &spare = reader_->spareRecords;
+    if (spare.empty())
+        return {};
+    Record record = std::move(spare.back());
+    spare.pop_back();
+    return record;
+}
+
+void Snapshot::recycle(Record record)
+{
+    if (reader_->spareRecords.size() < spareLimit)
+        reader_->spareRecords.push_back(std::move(record));
+}
 
 // One step of the statement; *row tells whether it produced a row.
 Status Snapshot::step(bool *row)
@@ -110,7 +142,10 @@ Status Snapshot::fetch(std::int64_t row, Record *record, bool *found)
     if (Status s = stepTo(from))
         return s;
     if (windowStart_ + std::int64_t(window_.size()) != streamPos_) {
-        window_.clear();
+        while (!window_.empty()) {
+            recycle(std::move(window_.front()));
+            window_.pop_front();
+        }
         windowStart_ = streamPos_;
     }
     const int columns = sqlite3_column_count(stmt_);
@@ -120,13 +155,16 @@ Status Snapshot::fetch(std::int64_t row, Record *record, bool *found)
             return s;
         if (!produced)
             return Ok;
-        Record r;
+        Record r = spareRecord();
+        r.values.clear();
         r.values.reserve(std::size_t(columns));
         for (int c = 0; c < columns; ++c)
             r.values.push_back(columnValue(stmt_, c));
-        encodeBookmark(bookmarkTag, {Value::integer(streamPos_ - 1)}, &r.bookmark);
+        position_[0] = Value::integer(streamPos_ - 1);
+        encodeBookmark(bookmarkTag, position_, &r.bookmark);
         window_.push_back(std::move(r));
         if (std::int64_t(window_.size()) > windowLimit) {
+            recycle(std::move(window_.front()));
             window_.pop_front();
             ++windowStart_;
         }
