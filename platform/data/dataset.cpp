@@ -60,7 +60,7 @@ void TDataSet::Open()
         CursorOpened();
         createFields();
         clearBuffers();
-        Check(engine::setToBegin(cursor_));
+        // A cursor just opened stands at its beginning, the rows there read ahead with it.
         readForward(bufferCount_);
     } catch (...) {
         engine::closeCursor(cursor_);

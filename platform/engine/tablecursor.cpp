@@ -441,20 +441,65 @@ Status TableCursor::count(std::int32_t *count)
     return Ok;
 }
 
-// Opens a cursor on the table at its beginning.
-Status openTableCursor(Database *db, const String &tableName, CursorHandle *handle)
+// Reads ahead the rows from the beginning, as a seek does: the opening is the cursor's first
+// positioning. A failure is left for the first step to meet.
+void TableCursor::readFirstRows()
+{
+    std::vector<Row> rows;
+    const std::int64_t limit = wanted(true);
+    if (select({}, false, limit, 0, &rows) == Ok)
+        bufferRows(std::move(rows), true, limit);
+}
+
+namespace {
+
+// Runs BEGIN or COMMIT on the main connection through its kept statement.
+void transactionStep(Database *db, const char *sql)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (db->cached(sql, &stmt) == Ok) {
+        sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+    }
+}
+
+// The table's description, read unless the cache holds it for the schema as it is now.
+Status findSchema(Database *db, const String &tableName, std::shared_ptr<TableSchema> *schema)
 {
     SchemaCache &cache = db->schemas();
     const String name = AnsiUpperCase(tableName);
     auto known = cache.find(name);
     if (known == cache.end()) {
-        auto schema = std::make_shared<TableSchema>();
-        if (Status s = readSchema(db, tableName, schema.get()))
+        auto fresh = std::make_shared<TableSchema>();
+        if (Status s = readSchema(db, tableName, fresh.get()))
             return s;
-        known = cache.emplace(name, std::move(schema)).first;
+        known = cache.emplace(name, std::move(fresh)).first;
     }
-    *handle = addCursor(std::make_unique<TableCursor>(db, known->second));
+    *schema = known->second;
     return Ok;
+}
+
+} // namespace
+
+// Opens a cursor on the table at its beginning, its first rows read ahead. The check of the
+// schema and that read share one read transaction (unless the connection is within one).
+Status openTableCursor(Database *db, const String &tableName, CursorHandle *handle)
+{
+    const bool own = sqlite3_get_autocommit(db->connection()) != 0;
+    if (own)
+        transactionStep(db, "BEGIN");
+    std::shared_ptr<TableSchema> schema;
+    Status status = findSchema(db, tableName, &schema);
+    std::unique_ptr<TableCursor> cursor;
+    if (status == Ok) {
+        cursor = std::make_unique<TableCursor>(db, std::move(schema));
+        cursor->readFirstRows();
+    }
+    if (own)
+        transactionStep(db, "COMMIT");
+    if (status == Ok)
+        *handle = addCursor(std::move(cursor));
+    return status;
 }
 
 } // namespace engine::detail

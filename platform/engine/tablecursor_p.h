@@ -19,6 +19,7 @@ class TableCursor : public Cursor {
 public:
     TableCursor(Database *db, std::shared_ptr<TableSchema> schema);
     ~TableCursor() override;
+    void readFirstRows();
     Status setToBegin() override;
     Status setToEnd() override;
     Status next(Record *record) override;

@@ -314,6 +314,30 @@ TEST_F(TableCursorTest, TableWithoutIndexRefusesKeyOperations)
     EXPECT_EQ(errorMessage(NoIndex), "Table has no index. Table: ANIMALS");
 }
 
+// Opening reads within a transaction of its own, unless the connection is within one already:
+// that one stays open for the statement that ends it.
+TEST_F(TableCursorTest, OpeningWithinATransactionLeavesItOpen)
+{
+    auto run = [&](const char *sql) {
+        StatementHandle st = 0;
+        EXPECT_EQ(prepareStatement(db_, sql, &st), Ok);
+        Status s = execute(st, nullptr);
+        freeStatement(st);
+        return s;
+    };
+    ASSERT_EQ(run("BEGIN"), Ok);
+    ASSERT_EQ(run("INSERT INTO CUSTOMER VALUES (5, 'Uncommitted', 0)"), Ok);
+    Record r;
+    CursorHandle c = table("CUSTOMER");
+    ASSERT_EQ(getNextRecord(c, &r), Ok);
+    EXPECT_EQ(r.values[0], Value::integer(5));
+    closeCursor(c);
+    ASSERT_EQ(run("ROLLBACK"), Ok);
+    c = table("CUSTOMER");
+    ASSERT_EQ(getNextRecord(c, &r), Ok);
+    EXPECT_EQ(r.values[0], Value::integer(10));
+}
+
 TEST_F(TableCursorTest, LiveCursorShowsChangesOfOtherConnections)
 {
     CursorHandle c = table("CUSTOMER");
