@@ -148,11 +148,14 @@ KeyCondition TableCursor::fromPosition(bool forward) const
 
 // Drops the read-ahead rows when this connection changed the database since they were read,
 // and, after a jump or before a re-read, when another connection did. Plain steps trust them.
+// Rows read within a transaction of this connection, which a rollback undoes without a trace
+// in the change counts, are dropped at a jump or re-read and once the transaction is over.
 void TableCursor::checkBuffer()
 {
     if (buffer_.empty())
         return;
-    if (db_->ownChanges() != filledChanges_ || (verify_ && db_->currentVersion() != filledVersion_))
+    const bool undoable = filledInTransaction_ && (verify_ || sqlite3_get_autocommit(db_->connection()));
+    if (undoable || db_->ownChanges() != filledChanges_ || (verify_ && db_->currentVersion() != filledVersion_))
         buffer_.clear();
     verify_ = false;
 }
@@ -162,6 +165,7 @@ void TableCursor::filled()
 {
     filledChanges_ = db_->ownChanges();
     filledVersion_ = db_->seenVersion();
+    filledInTransaction_ = !sqlite3_get_autocommit(db_->connection());
     verify_ = false;
 }
 
@@ -442,13 +446,15 @@ Status TableCursor::count(std::int32_t *count)
 }
 
 // Reads ahead the rows from the beginning, as a seek does: the opening is the cursor's first
-// positioning. A failure is left for the first step to meet.
-void TableCursor::readFirstRows()
+// positioning. A failure is left for the first step to meet. Within the opening's own read
+// transaction (ownTransaction) the rows are as committed: no rollback can undo them.
+void TableCursor::readFirstRows(bool ownTransaction)
 {
     std::vector<Row> rows;
     const std::int64_t limit = wanted(true);
     if (select({}, false, limit, 0, &rows) == Ok)
         bufferRows(std::move(rows), true, limit);
+    filledInTransaction_ = filledInTransaction_ && !ownTransaction;
 }
 
 namespace {
@@ -493,7 +499,7 @@ Status openTableCursor(Database *db, const String &tableName, CursorHandle *hand
     std::unique_ptr<TableCursor> cursor;
     if (status == Ok) {
         cursor = std::make_unique<TableCursor>(db, std::move(schema));
-        cursor->readFirstRows();
+        cursor->readFirstRows(own);
     }
     if (own)
         transactionStep(db, "COMMIT");

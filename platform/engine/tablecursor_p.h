@@ -19,7 +19,7 @@ class TableCursor : public Cursor {
 public:
     TableCursor(Database *db, std::shared_ptr<TableSchema> schema);
     ~TableCursor() override;
-    void readFirstRows();
+    void readFirstRows(bool ownTransaction);
     Status setToBegin() override;
     Status setToEnd() override;
     Status next(Record *record) override;
@@ -92,6 +92,7 @@ private:
     std::int64_t filledChanges_ = 0;   // this connection's change count when the rows were read
     std::uint32_t filledVersion_ = 0;  // the database's data version then
     bool verify_ = true;               // check other connections' changes before trusting them
+    bool filledInTransaction_ = false; // the rows were read within a transaction of this connection
     std::array<std::int64_t, 2> batch_{};  // rows the last read forward / backward asked for (0: none yet)
     std::array<std::int64_t, 2> run_{};    // steps forward / backward since the last positioning
 };

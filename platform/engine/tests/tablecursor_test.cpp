@@ -331,9 +331,9 @@ TEST_F(TableCursorTest, OpeningWithinATransactionLeavesItOpen)
     CursorHandle c = table("CUSTOMER");
     ASSERT_EQ(getNextRecord(c, &r), Ok);
     EXPECT_EQ(r.values[0], Value::integer(5));
-    closeCursor(c);
     ASSERT_EQ(run("ROLLBACK"), Ok);
-    c = table("CUSTOMER");
+    // The rows read within it are gone with it.
+    setToBegin(c);
     ASSERT_EQ(getNextRecord(c, &r), Ok);
     EXPECT_EQ(r.values[0], Value::integer(10));
 }
