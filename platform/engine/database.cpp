@@ -119,7 +119,9 @@ std::uint32_t Database::currentVersion()
     return seenVersion();
 }
 
-// A reader connection with a read transaction begun (its snapshot starts at its first read).
+// A reader connection for a query. Its statement's first step begins the read transaction
+// (the snapshot) in autocommit, which ends when the statement has run to its end, unless
+// keepSnapshot() made it explicit first.
 Status Database::takeReader(Reader **reader)
 {
     if (idle_.empty()) {
@@ -130,23 +132,28 @@ Status Database::takeReader(Reader **reader)
         idle_.push_back(fresh.get());
         readers_.push_back(std::move(fresh));
     }
-    Reader *r = idle_.back();
-    int rc = runOnReader(r, "BEGIN");
-    if (rc != SQLITE_OK)
-        return failSqlite(r->conn, rc, DatabaseFault);
+    *reader = idle_.back();
     idle_.pop_back();
-    *reader = r;
     return Ok;
 }
 
-// Takes the reader back from a closed query. Its read transaction ends only when the next
-// query has begun its own (or at the next return): while any connection of this process holds
-// the database's shared locks, another one takes and drops them without a call to the system,
-// so closing a result and running it again does not pay for the locks twice.
+// Makes the reader's read transaction explicit (called while its statement still holds it, or
+// before the first step), so that the snapshot outlasts the statement's end and its re-runs.
+Status Database::keepSnapshot(Reader *reader)
+{
+    if (!sqlite3_get_autocommit(reader->conn))
+        return Ok;
+    int rc = runOnReader(reader, "BEGIN");
+    return rc == SQLITE_OK ? Ok : failSqlite(reader->conn, rc, DatabaseFault);
+}
+
+// Takes the reader back from a closed query. Its read transaction (its statement left as it
+// was) ends only when the next query has begun its own (or at the next return): while any
+// connection of this process holds the database's shared locks, another one takes and drops
+// them without a call to the system, so closing a result and running it again does not pay
+// for the locks twice.
 void Database::returnReader(Reader *reader)
 {
-    for (auto &entry : reader->statements)
-        sqlite3_reset(entry.second);
     endLingering();
     lingering_ = reader;
 }
@@ -159,7 +166,10 @@ void Database::endLingering()
     if (!reader)
         return;
     lingering_ = nullptr;
-    runOnReader(reader, "COMMIT");
+    for (auto &entry : reader->statements)
+        sqlite3_reset(entry.second);
+    if (!sqlite3_get_autocommit(reader->conn))
+        runOnReader(reader, "COMMIT");
     if (int(idle_.size()) < idleReaderLimit) {
         idle_.push_back(reader);
         return;

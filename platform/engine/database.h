@@ -22,7 +22,8 @@ struct ColumnCache {
     int prepares = -1;
 };
 
-// A reader connection holding a read transaction (a snapshot) while a query cursor uses it.
+// A reader connection holding a read transaction (a snapshot) while a query cursor uses it:
+// its statement's own, or an explicit one once the cursor needs it to outlast the statement.
 struct Reader {
     sqlite3 *conn = nullptr;
     std::map<String, sqlite3_stmt *> statements;
@@ -41,6 +42,7 @@ public:
     std::uint32_t seenVersion() const;
     std::uint32_t currentVersion();
     Status takeReader(Reader **reader);
+    Status keepSnapshot(Reader *reader);
     void returnReader(Reader *reader);
     void endLingering();
     void setBusyTimeout(int milliseconds);

@@ -2,7 +2,9 @@
 // read transaction, so it sees the database as it was when it was run. Rows are stepped only
 // as far as they are asked for and a window of at most windowLimit rows is kept; a row before
 // the window is reached by running the statement again in the same transaction (the same
-// snapshot) and stepping to it without reading its columns. Bookmarks are row positions.
+// snapshot) and stepping to it without reading its columns. While every row produced is kept,
+// the statement's own transaction serves (a result that ends within the window needs no
+// other); the first row let go of makes it explicit. Bookmarks are row positions.
 #include "snapshot.h"
 
 #include "cursor.h"
@@ -106,8 +108,13 @@ Status Snapshot::step(bool *row)
 }
 
 // Steps without reading columns until position rows have been produced (or the rows end).
+// The rows passed over are not kept, so reaching them again needs the snapshot to outlast the
+// statement.
 Status Snapshot::stepTo(std::int64_t position)
 {
+    if (streamPos_ < position && !exhausted_)
+        if (Status s = db_->keepSnapshot(reader_))
+            return s;
     bool row = true;
     while (row && streamPos_ < position && !exhausted_)
         if (Status s = step(&row))
@@ -164,6 +171,9 @@ Status Snapshot::fetch(std::int64_t row, Record *record, bool *found)
         encodeBookmark(bookmarkTag, position_, &r.bookmark);
         window_.push_back(std::move(r));
         if (std::int64_t(window_.size()) > windowLimit) {
+            // The statement is on a row, so its read transaction is still the snapshot's.
+            if (Status s = db_->keepSnapshot(reader_))
+                return s;
             recycle(std::move(window_.front()));
             window_.pop_front();
             ++windowStart_;

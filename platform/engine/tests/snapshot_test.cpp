@@ -139,3 +139,33 @@ TEST_F(SnapshotTest, RunAgainDescribesChangedColumnsAndExpressions)
     freeStatement(all);
     freeStatement(expr);
 }
+
+// Another program's change never shows in an open result: not in one that went past its kept
+// window or was counted (the rows come again from a re-run in the same snapshot), nor in one
+// read to its end within the window.
+TEST_F(SnapshotTest, ResultsBeyondTheirWindowKeepTheirSnapshotThroughReRuns)
+{
+    const char *change = "INSERT INTO N (T) VALUES ('new'); DELETE FROM N WHERE I = (SELECT min(I) FROM N)";
+    const String sqlOf[] = {"SELECT * FROM N ORDER BY I", "SELECT * FROM N WHERE I < (SELECT min(I) + 100 FROM N)"};
+    for (const String &sql : sqlOf) {
+        for (bool countFirst : {false, true}) {
+            SCOPED_TRACE(sql + (countFirst ? ", counted first" : ", read first"));
+            CursorHandle fresh = query(sql);
+            const std::vector<std::int64_t> expected = readForward(fresh);
+            closeCursor(fresh);
+            CursorHandle c = query(sql);
+            std::int32_t count = 0;
+            if (countFirst)
+                ASSERT_EQ(getRecordCount(c, &count), Ok);
+            else
+                EXPECT_EQ(readForward(c), expected);
+            rawSql(change);
+            setToBegin(c);
+            EXPECT_EQ(readForward(c), expected);
+            EXPECT_EQ(readBackward(c), std::vector<std::int64_t>(expected.rbegin(), expected.rend()));
+            ASSERT_EQ(getRecordCount(c, &count), Ok);
+            EXPECT_EQ(std::size_t(count), expected.size());
+            closeCursor(c);
+        }
+    }
+}
