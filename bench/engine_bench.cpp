@@ -260,14 +260,17 @@ void registerAddress(const String &path, const char *alias, const String &label)
     raws.push_back(std::make_unique<Raw>(path));
     engine::StatementHandle select = 0;
     check(engine::prepareStatement(openAlias(alias), "SELECT * FROM ADDRESS\n", &select), "prepare");
+    // The raw side runs first: once a result was closed, the engine keeps its read transaction
+    // (and so the file's shared locks) until the next query begins, which raw SQLite in this
+    // process would then find taken.
+    sqlite3_stmt *all = raws.back()->prepare("SELECT * FROM ADDRESS");
+    add("raw/" + label, [all] { readRows(all, screenRows); });
     add("engine/" + label, [select] {
         engine::CursorHandle c = 0;
         check(engine::execute(select, &c), "execute");
         readRecords(c, screenRows);
         engine::closeCursor(c);
     });
-    sqlite3_stmt *all = raws.back()->prepare("SELECT * FROM ADDRESS");
-    add("raw/" + label, [all] { readRows(all, screenRows); });
 }
 
 } // namespace
