@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sqlite3.h>
 #include <map>
 #include <string>
@@ -66,4 +67,12 @@ int runComparisons(int argc, char **argv)
     }
     benchmark::Shutdown();
     return 0;
+}
+
+String benchDirectory()
+{
+    const char *env = std::getenv("QMK_BENCH_DIR");
+    const String dir = env ? env : (std::filesystem::temp_directory_path() / "quillmark-bench").string();
+    std::filesystem::create_directories(dir);
+    return dir;
 }

@@ -7,6 +7,10 @@
 #include <initializer_list>
 #include <utility>
 
+// The directory of the sample files: $QMK_BENCH_DIR, else quillmark-bench in the temporary
+// directory; created when missing.
+String benchDirectory();
+
 // The file dir/file holding the sample tables of the given sizes, made when missing and kept
 // between runs (in WAL mode, as the engine uses it).
 String benchFile(const String &dir, const char *file,

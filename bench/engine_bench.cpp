@@ -277,9 +277,7 @@ void registerAddress(const String &path, const char *alias, const String &label)
 
 int main(int argc, char **argv)
 {
-    const char *env = std::getenv("QMK_BENCH_DIR");
-    const String dir = env ? env : (std::filesystem::temp_directory_path() / "quillmark-bench").string();
-    std::filesystem::create_directories(dir);
+    const String dir = benchDirectory();
     const String customer = benchFile(dir, "customer.db", {{"CUSTOMER", bigRows}});
     const String animals = benchFile(dir, "animals.db", {{"ANIMALS", bigRows}});
     const String addressSmall = benchFile(dir, "address1k.db", {{"ADDRESS", 1000}});
