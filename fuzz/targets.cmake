@@ -12,7 +12,7 @@ pkg_check_modules(GSF REQUIRED IMPORTED_TARGET libgsf-1)
 set(ole ${CMAKE_SOURCE_DIR}/platform/ole)
 qmk_fuzz(fuzz_ole_stream
   SOURCES ole_stream_fuzz.cpp ${ole}/olestream.cpp ${ole}/olestorage.cpp ${ole}/oleobject.cpp
-    ${ole}/textnote.cpp ${ole}/sketch.cpp ${forms}/qtext.cpp ${rtl}/streams.cpp ${rtl}/sysutils.cpp
+    ${ole}/textnote.cpp ${ole}/sketch.cpp ${forms}/qtext.cpp ${rtl}/qtstring.cpp ${rtl}/streams.cpp ${rtl}/sysutils.cpp
     ${rtl}/classes.cpp
   INCLUDES ${rtl} ${forms} ${ole}
   LIBS Qt6::Widgets PkgConfig::GSF)

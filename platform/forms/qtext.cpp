@@ -1,15 +1,5 @@
 #include "qtext.h"
 
-QString toQt(const String &s)
-{
-    return QString::fromLatin1(s.data(), qsizetype(s.size()));
-}
-
-String fromQt(const QString &s)
-{
-    return s.toLatin1().toStdString();
-}
-
 // Everything but the accelerator marks is escaped, so markup in a message is shown as typed.
 QString accelToRichText(const String &s)
 {

@@ -1,12 +1,6 @@
 #pragma once
-// Texts crossing between the platform's Latin-1 strings and Qt.
-#include "sysutils.h"
+// Texts crossing into Qt: the Latin-1 conversions and accelerator marks as rich text.
+#include "qtstring.h"
 
-#include <QString>
-
-// The Latin-1 text as a Qt string.
-QString toQt(const String &s);
-// The Qt string as Latin-1 bytes (characters outside Latin-1 become '?').
-String fromQt(const QString &s);
 // Rich text showing s with "&x" underlining x and "&&" showing one ampersand.
 QString accelToRichText(const String &s);

@@ -1,5 +1,7 @@
 #include "classes.h"
 
+#include "qtstring.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,16 +15,6 @@ std::map<String, TClassInfo *> &registry()
 {
     static std::map<String, TClassInfo *> classes;
     return classes;
-}
-
-String latin1(const QString &s)
-{
-    return s.toLatin1().toStdString();
-}
-
-QString qt(const String &s)
-{
-    return QString::fromLatin1(s.data(), qsizetype(s.size()));
 }
 
 } // namespace
@@ -180,7 +172,7 @@ TReader::TReader(TComponent &root, const String &resourceName, TBindings &bindin
 
 void TReader::ReadComponentResource(TComponent &root, const String &resourceName, TBindings &bindings)
 {
-    QFile file(":/forms/" + qt(resourceName));
+    QFile file(":/forms/" + toQt(resourceName));
     if (!file.open(QIODevice::ReadOnly))
         throw EResNotFound("Resource " + resourceName + " not found");
     ReadComponent(root, file.readAll(), resourceName, bindings);
@@ -193,7 +185,7 @@ void TReader::ReadComponent(TComponent &root, const QByteArray &text, const Stri
     QJsonParseError error;
     QJsonDocument doc = QJsonDocument::fromJson(text, &error);
     if (doc.isNull() || !doc.isObject())
-        throw EReadError("Form file " + resourceName + ": " + latin1(error.errorString()) + " at offset " +
+        throw EReadError("Form file " + resourceName + ": " + fromQt(error.errorString()) + " at offset " +
                          IntToStr(error.offset));
     root.setLoading(true);
     reader.readObject(doc.object(), nullptr, true);
@@ -217,11 +209,11 @@ void TReader::ReadComponent(TComponent &root, const QByteArray &text, const Stri
 
 void TReader::readObject(const QJsonObject &object, TComponent *parent, bool isRoot)
 {
-    String name = latin1(object.value("name").toString());
-    String className = latin1(object.value("class").toString());
+    String name = fromQt(object.value("name").toString());
+    String className = fromQt(object.value("class").toString());
     for (auto it = object.begin(); it != object.end(); ++it)
         if (it.key() != "name" && it.key() != "class" && it.key() != "properties" && it.key() != "components")
-            throw EReadError("Form file " + resource_ + ": unknown entry '" + latin1(it.key()) + "' in " + name);
+            throw EReadError("Form file " + resource_ + ": unknown entry '" + fromQt(it.key()) + "' in " + name);
 
     TComponent *component = &root_;
     const TClassInfo *info = nullptr;
@@ -261,7 +253,7 @@ void TReader::readProperties(TComponent &component, const TClassInfo &info, cons
     current_ = &component;
     for (const TClassInfo *c : chain)
         for (const TPropertyInfo &p : c->properties) {
-            QString key = qt(p.name);
+            QString key = toQt(p.name);
             known.push_back(key);
             if (!properties.contains(key))
                 continue;
@@ -270,7 +262,7 @@ void TReader::readProperties(TComponent &component, const TClassInfo &info, cons
         }
     for (auto it = properties.begin(); it != properties.end(); ++it)
         if (std::find(known.begin(), known.end(), it.key()) == known.end())
-            throw EReadError("Form file " + resource_ + ": unknown property '" + latin1(it.key()) + "' of " +
+            throw EReadError("Form file " + resource_ + ": unknown property '" + fromQt(it.key()) + "' of " +
                              component.name() + " (" + info.name + ")");
     current_ = nullptr;
     property_.clear();
@@ -286,7 +278,7 @@ String TReader::string(const QJsonValue &v) const
 {
     if (!v.isString())
         fail("a text was expected");
-    return latin1(v.toString());
+    return fromQt(v.toString());
 }
 
 int TReader::integer(const QJsonValue &v) const

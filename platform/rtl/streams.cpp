@@ -1,5 +1,7 @@
 #include "streams.h"
 
+#include "qtstring.h"
+
 #include <QFile>
 #include <algorithm>
 #include <cstring>
@@ -24,7 +26,7 @@ struct TFileStream::Private {
 // EFCreateError "Cannot create file %s".
 TFileStream::TFileStream(const String &fileName, unsigned mode) : d_(new Private), fileName_(fileName)
 {
-    d_->file.setFileName(QString::fromLatin1(fileName.data(), qsizetype(fileName.size())));
+    d_->file.setFileName(toQt(fileName));
     if (mode == fmCreate) {
         if (!d_->file.open(QIODevice::ReadWrite | QIODevice::Truncate))
             throw EFCreateError(Format("Cannot create file %s", {fileName}));
