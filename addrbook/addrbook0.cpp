@@ -1,4 +1,5 @@
 #include "addrbook0.h"
+#include "addrbook0.form.h"
 
 #include "application.h"
 #include "dialogs.h"
@@ -10,36 +11,7 @@ TForm1 *Form1 = nullptr;
 TForm1::TForm1(TComponent *owner) : TForm(owner)
 {
     TBindings bindings;
-    bindings.field("DBGrid1", DBGrid1);
-    bindings.field("InsRecord", InsRecord);
-    bindings.field("DelRecord", DelRecord);
-    bindings.field("GridQuery", GridQuery);
-    bindings.field("DataSource1", DataSource1);
-    bindings.field("Label1", Label1);
-    bindings.field("Label2", Label2);
-    bindings.field("Label3", Label3);
-    bindings.field("DeleteQuery", DeleteQuery);
-    bindings.field("InsertQuery", InsertQuery);
-    bindings.field("Edit1", Edit1);
-    bindings.field("Edit2", Edit2);
-    bindings.field("Edit3", Edit3);
-    bindings.field("Edit4", Edit4);
-    bindings.field("Edit5", Edit5);
-    bindings.field("Edit6", Edit6);
-    bindings.field("Edit7", Edit7);
-    bindings.field("Edit8", Edit8);
-    bindings.field("Label4", Label4);
-    bindings.field("Label5", Label5);
-    bindings.field("Label6", Label6);
-    bindings.field("Label7", Label7);
-    bindings.field("Label8", Label8);
-    bindings.field("UpdateQuery", UpdateQuery);
-    bindings.field("UpdRecord", UpdRecord);
-    bindings.field("GetRecord", GetRecord);
-    bindings.method("InsRecordClick", this, &TForm1::InsRecordClick);
-    bindings.method("DelRecordClick", this, &TForm1::DelRecordClick);
-    bindings.method("GetRecordClick", this, &TForm1::GetRecordClick);
-    bindings.method("UpdRecordClick", this, &TForm1::UpdRecordClick);
+    publishForm(*this, bindings);
     ReadForm("TFORM1", bindings);
 }
 

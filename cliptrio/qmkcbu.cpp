@@ -1,4 +1,5 @@
 #include "qmkcbu.h"
+#include "qmkcbu.form.h"
 
 #include "clipbrd.h"
 
@@ -92,13 +93,7 @@ void TQMKObject::TakeFromClipboard()
 TForm1::TForm1(TComponent *owner) : TForm(owner)
 {
     TBindings b;
-    b.field("Button1", Button1);
-    b.field("Button2", Button2);
-    b.field("Edit1", Edit1);
-    b.field("Edit2", Edit2);
-    b.field("Edit3", Edit3);
-    b.method("Button1Click", this, &TForm1::Button1Click);
-    b.method("Button2Click", this, &TForm1::Button2Click);
+    publishForm(*this, b);
     ReadForm("TFORM1", b);
 }
 

@@ -1,13 +1,12 @@
 #include "childwin.h"
+#include "childwin.form.h"
 
 #include "main.h"
 
 TMDIChild::TMDIChild(TComponent *owner) : TForm(owner)
 {
     TBindings b;
-    b.field("OleContainer1", OleContainer1);
-    b.method("FormClose", this, &TMDIChild::FormClose);
-    b.method("FormCreate", this, &TMDIChild::FormCreate);
+    publishForm(*this, b);
     ReadForm("TMDICHILD", b);
 }
 

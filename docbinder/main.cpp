@@ -1,4 +1,5 @@
 #include "main.h"
+#include "main.form.h"
 
 #include "about.h"
 #include "application.h"
@@ -27,54 +28,7 @@ TMDIChild *activeDocument(TForm &frame)
 TMainForm::TMainForm(TComponent *owner) : TForm(owner)
 {
     TBindings b;
-    b.field("MainMenu1", MainMenu1);
-    b.field("Panel1", Panel1);
-    b.field("StatusLine", StatusLine);
-    b.field("File1", File1);
-    b.field("FileNewItem", FileNewItem);
-    b.field("FileOpenItem", FileOpenItem);
-    b.field("Panel2", Panel2);
-    b.field("FileCloseItem", FileCloseItem);
-    b.field("Window1", Window1);
-    b.field("Help1", Help1);
-    b.field("N1", N1);
-    b.field("FileExitItem", FileExitItem);
-    b.field("WindowCascadeItem", WindowCascadeItem);
-    b.field("WindowTileItem", WindowTileItem);
-    b.field("WindowArrangeItem", WindowArrangeItem);
-    b.field("HelpAboutItem", HelpAboutItem);
-    b.field("OpenDialog", OpenDialog);
-    b.field("FileSaveItem", FileSaveItem);
-    b.field("FileSaveAsItem", FileSaveAsItem);
-    b.field("Edit1", Edit1);
-    b.field("PasteItem", PasteItem);
-    b.field("WindowMinimizeItem", WindowMinimizeItem);
-    b.field("SpeedPanel", SpeedPanel);
-    b.field("OpenBtn", OpenBtn);
-    b.field("SaveBtn", SaveBtn);
-    b.field("ExitBtn", ExitBtn);
-    b.field("SaveDialog", SaveDialog);
-    b.field("PasteBtn", PasteBtn);
-    b.field("CopyItem", CopyItem);
-    b.field("CopyBtn", CopyBtn);
-    b.field("CloseAll1", CloseAll1);
-    b.method("FormCreate", this, &TMainForm::FormCreate);
-    b.method("FileNewItemClick", this, &TMainForm::FileNewItemClick);
-    b.method("WindowCascadeItemClick", this, &TMainForm::WindowCascadeItemClick);
-    b.method("UpdateMenuItems", this, &TMainForm::UpdateMenuItems);
-    b.method("WindowTileItemClick", this, &TMainForm::WindowTileItemClick);
-    b.method("WindowArrangeItemClick", this, &TMainForm::WindowArrangeItemClick);
-    b.method("FileCloseItemClick", this, &TMainForm::FileCloseItemClick);
-    b.method("FileOpenItemClick", this, &TMainForm::FileOpenItemClick);
-    b.method("FileExitItemClick", this, &TMainForm::FileExitItemClick);
-    b.method("FileSaveItemClick", this, &TMainForm::FileSaveItemClick);
-    b.method("FileSaveAsItemClick", this, &TMainForm::FileSaveAsItemClick);
-    b.method("PasteItemClick", this, &TMainForm::PasteItemClick);
-    b.method("WindowMinimizeItemClick", this, &TMainForm::WindowMinimizeItemClick);
-    b.method("FormDestroy", this, &TMainForm::FormDestroy);
-    b.method("HelpAboutItemClick", this, &TMainForm::HelpAboutItemClick);
-    b.method("CopyItemClick", this, &TMainForm::CopyItemClick);
-    b.method("CloseAll1Click", this, &TMainForm::CloseAll1Click);
+    publishForm(*this, b);
     ReadForm("TMAINFORM", b);
     LinkSourceFormat = RegisterClipboardFormat("Link Source");
     EmbeddedObjectFormat = RegisterClipboardFormat("Embedded Object");

@@ -1,4 +1,5 @@
 #include "main.h"
+#include "main.form.h"
 
 #include "dialogs.h"
 
@@ -8,25 +9,7 @@ TForm1 *Form1 = nullptr;
 TForm1::TForm1(TComponent *owner) : TForm(owner)
 {
     TBindings b;
-    b.field("Table1", Table1);
-    b.field("DataSource1", DataSource1);
-    b.field("DBGrid1", DBGrid1);
-    b.field("Panel1", Panel1);
-    b.field("SearchEdit", SearchEdit);
-    b.field("ExactButton", ExactButton);
-    b.field("Label3", Label3);
-    b.field("NearestButton", NearestButton);
-    b.field("Panel2", Panel2);
-    b.field("StartEdit", StartEdit);
-    b.field("EndEdit", EndEdit);
-    b.field("Label1", Label1);
-    b.field("Label2", Label2);
-    b.field("ApplyButton", ApplyButton);
-    b.field("CancelButton", CancelButton);
-    b.method("ExactButtonClick", this, &TForm1::ExactButtonClick);
-    b.method("NearestButtonClick", this, &TForm1::NearestButtonClick);
-    b.method("ApplyButtonClick", this, &TForm1::ApplyButtonClick);
-    b.method("CancelButtonClick", this, &TForm1::CancelButtonClick);
+    publishForm(*this, b);
     ReadForm("TFORM1", b);
 }
 

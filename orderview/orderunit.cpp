@@ -1,4 +1,5 @@
 #include "orderunit.h"
+#include "orderunit.form.h"
 
 TForm1 *Form1 = nullptr;
 
@@ -7,13 +8,6 @@ TForm1 *Form1 = nullptr;
 TForm1::TForm1(TComponent *owner) : TForm(owner)
 {
     TBindings bindings;
-    bindings.field("Query1", Query1);
-    bindings.field("Query2", Query2);
-    bindings.field("DataSource1", DataSource1);
-    bindings.field("DataSource2", DataSource2);
-    bindings.field("DBGrid1", DBGrid1);
-    bindings.field("DBGrid2", DBGrid2);
-    bindings.field("Label1", Label1);
-    bindings.field("Label2", Label2);
+    publishForm(*this, bindings);
     ReadForm("TFORM1", bindings);
 }

@@ -1,4 +1,5 @@
 #include "main.h"
+#include "main.form.h"
 
 #include "dbcheck.h"
 
@@ -21,12 +22,7 @@ std::int32_t FetchRecordCount(TTable *Table)
 TForm1::TForm1(TComponent *owner) : TForm(owner)
 {
     TBindings b;
-    b.field("Edit1", Edit1);
-    b.field("Edit2", Edit2);
-    b.field("Label1", Label1);
-    b.field("Label2", Label2);
-    b.field("Table1", Table1);
-    b.method("FormActivate", this, &TForm1::FormActivate);
+    publishForm(*this, b);
     ReadForm("TFORM1", b);
 }
 

@@ -1,4 +1,5 @@
 #include "step.h"
+#include "step.form.h"
 
 TForm1 *Form1 = nullptr;
 
@@ -7,32 +8,7 @@ TForm1 *Form1 = nullptr;
 TForm1::TForm1(TComponent *owner) : TForm(owner)
 {
     TBindings b;
-    b.field("Table1", Table1);
-    b.field("DataSource1", DataSource1);
-    b.field("DBGrid1", DBGrid1);
-    b.field("GroupBox1", GroupBox1);
-    b.field("GetButton", GetButton);
-    b.field("GotoButton", GotoButton);
-    b.field("FreeButton", FreeButton);
-    b.field("GroupBox2", GroupBox2);
-    b.field("FirstButton", FirstButton);
-    b.field("LastButton", LastButton);
-    b.field("NextButton", NextButton);
-    b.field("PriorButton", PriorButton);
-    b.field("MoveByButton", MoveByButton);
-    b.field("Edit1", Edit1);
-    b.field("Panel1", Panel1);
-    b.field("Label2", Label2);
-    b.field("Label1", Label1);
-    b.method("FirstButtonClick", this, &TForm1::FirstButtonClick);
-    b.method("LastButtonClick", this, &TForm1::LastButtonClick);
-    b.method("NextButtonClick", this, &TForm1::NextButtonClick);
-    b.method("PriorButtonClick", this, &TForm1::PriorButtonClick);
-    b.method("MoveByButtonClick", this, &TForm1::MoveByButtonClick);
-    b.method("DataSource1DataChange", this, &TForm1::DataSource1DataChange);
-    b.method("GetButtonClick", this, &TForm1::GetButtonClick);
-    b.method("GotoButtonClick", this, &TForm1::GotoButtonClick);
-    b.method("FreeButtonClick", this, &TForm1::FreeButtonClick);
+    publishForm(*this, b);
     ReadForm("TFORM1", b);
 }
 

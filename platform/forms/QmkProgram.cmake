@@ -11,7 +11,27 @@ function(qmk_forms_resources target)
   qt_add_resources(${target} ${target}_forms PREFIX /forms FILES ${files})
 endfunction()
 
-# qmk_program(NAME MAIN main.cpp SOURCES units... FORMS file=ALIAS ... LIBS ...):
+# qmk_form_bindings(TARGET file=ALIAS ...): generates for each form file X.form.json the header
+# X.form.h with its binding table, publishForm(), which the unit X.cpp includes.
+function(qmk_form_bindings target)
+  foreach(entry ${ARGN})
+    string(REPLACE "=" ";" parts "${entry}")
+    list(GET parts 0 file)
+    get_filename_component(dir ${file} DIRECTORY)
+    get_filename_component(stem ${file} NAME)
+    string(REGEX REPLACE "\\.json$" "" stem "${stem}")
+    set(header ${CMAKE_CURRENT_BINARY_DIR}/${dir}/${stem}.h)
+    file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${dir})
+    add_custom_command(OUTPUT ${header}
+      COMMAND qmk_formbind ${CMAKE_CURRENT_SOURCE_DIR}/${file} ${header}
+      DEPENDS qmk_formbind ${CMAKE_CURRENT_SOURCE_DIR}/${file}
+      COMMENT "Generating the binding table of ${file}" VERBATIM)
+    target_sources(${target} PRIVATE ${header})
+    target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${dir})
+  endforeach()
+endfunction()
+
+# qmk_program(NAME MAIN NAME.cpp SOURCES units... FORMS file=ALIAS ... LIBS ...):
 # the program's units and forms as NAME_units (tests link it too) and the executable NAME,
 # built into <build>/<dir>/NAME.
 function(qmk_program name)
@@ -21,6 +41,7 @@ function(qmk_program name)
   target_link_libraries(${name}_units PUBLIC qmk_forms ${P_LIBS})
   if(P_FORMS)
     qmk_forms_resources(${name}_units ${P_FORMS})
+    qmk_form_bindings(${name}_units ${P_FORMS})
   endif()
   add_executable(${name} ${P_MAIN})
   target_link_libraries(${name} PRIVATE ${name}_units)
