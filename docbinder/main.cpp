@@ -179,10 +179,13 @@ void TMainForm::FileSaveAsItemClick(TObject *)
     SaveActiveChild(SaveDialog->fileName());
 }
 
+// The document goes to a new file beside the old one, which replaces it only once it is whole
+// on disk; a save that fails leaves the old file as it was and no new one.
 void TMainForm::SaveActiveChild(const String &FileName)
 {
-    auto stream = std::make_unique<TFileStream>(FileName, fmCreate); // freed however the save ends
-    activeDocument(*this)->OleContainer1->SaveToStream(*stream);
+    TFileReplaceStream stream(FileName); // freed however the save ends
+    activeDocument(*this)->OleContainer1->SaveToStream(stream);
+    stream.Commit();
 }
 
 // Paste Special replaces the active child's object; plain data (no record) changes nothing.

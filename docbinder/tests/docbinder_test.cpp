@@ -8,6 +8,7 @@
 #include "oleservice.h"
 #include "olestorage.h"
 #include "qtext.h"
+#include "streams.h"
 
 #include <QApplication>
 #include <QFile>
@@ -332,6 +333,45 @@ TEST_F(DocBinder, SaveToAFileThatCannotBeCreatedKeepsTheNewName)
     EXPECT_EQ(box->text, "Cannot create file " + fromQt(path("gone/x.ole")) + ".");
     EXPECT_EQ(active()->caption(), "x.ole");
     EXPECT_FALSE(QFile::exists(path("gone/x.ole")));
+}
+
+// A save that fails part-way, as on a full disk, is reported and leaves the document's old
+// file byte for byte, with no temporary file beside it.
+TEST_F(DocBinder, SaveOnAFullDiskKeepsTheOldFile)
+{
+    New("Text Note");
+    TypeIntoActive("first version");
+    AnswerFileDialog(path("note.ole"));
+    MainForm->FileSaveAsItem->Click();
+    Settle();
+    QFile file(path("note.ole"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray saved = file.readAll();
+    file.close();
+
+    TypeIntoActive(", then a much longer second version that no longer fits");
+    std::int64_t room = 100;
+    SetFileWriteHook([&room](const String &, std::int64_t count) {
+        std::int64_t taken = std::min(room, count);
+        room -= taken;
+        return taken;
+    });
+    auto box = AnswerNextBox("&OK");
+    MainForm->FileSaveItem->Click();
+    Settle();
+    SetFileWriteHook(nullptr);
+    EXPECT_EQ(box->text, "Stream write error.");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), saved);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"note.ole"});
+
+    MainForm->FileSaveItem->Click(); // room again: the save goes through
+    Settle();
+    AnswerFileDialog(path("note.ole"));
+    MainForm->FileOpenItem->Click();
+    Settle();
+    EXPECT_EQ(active()->OleContainer1->object()->plainText(),
+              "first version, then a much longer second version that no longer fits");
 }
 
 TEST_F(DocBinder, ClosingAChildsWindowFreesItAndDisablesTheCommands)

@@ -3,6 +3,8 @@
 #include "qtstring.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <algorithm>
 #include <cstring>
 
@@ -18,13 +20,59 @@ void TStream::WriteBuffer(const void *buffer, std::int64_t count)
         throw EWriteError("Stream write error");
 }
 
+namespace {
+
+TFileWriteHook &writeHook()
+{
+    static TFileWriteHook hook;
+    return hook;
+}
+
+} // namespace
+
+void SetFileWriteHook(TFileWriteHook hook)
+{
+    writeHook() = std::move(hook);
+}
+
+std::int64_t THandleStream::Read(void *buffer, std::int64_t count)
+{
+    qint64 n = device().read(static_cast<char *>(buffer), count);
+    return n < 0 ? 0 : n;
+}
+
+// Writes what the fault hook lets through; the number written, short on a fault.
+std::int64_t THandleStream::Write(const void *buffer, std::int64_t count)
+{
+    std::int64_t allowed = count;
+    if (writeHook())
+        allowed = std::clamp<std::int64_t>(writeHook()(fileName_, count), 0, count);
+    qint64 n = allowed > 0 ? device().write(static_cast<const char *>(buffer), allowed) : 0;
+    return n < 0 ? 0 : n;
+}
+
+std::int64_t THandleStream::position() const
+{
+    return device().pos();
+}
+
+void THandleStream::setPosition(std::int64_t position)
+{
+    device().seek(position);
+}
+
+std::int64_t THandleStream::size() const
+{
+    return device().size();
+}
+
 struct TFileStream::Private {
     QFile file;
 };
 
 // Opens or creates the file; fails with EFOpenError "Cannot open file %s" or, for fmCreate,
 // EFCreateError "Cannot create file %s".
-TFileStream::TFileStream(const String &fileName, unsigned mode) : d_(new Private), fileName_(fileName)
+TFileStream::TFileStream(const String &fileName, unsigned mode) : THandleStream(fileName), d_(new Private)
 {
     d_->file.setFileName(toQt(fileName));
     if (mode == fmCreate) {
@@ -42,31 +90,50 @@ TFileStream::TFileStream(const String &fileName, unsigned mode) : d_(new Private
 
 TFileStream::~TFileStream() = default;
 
-std::int64_t TFileStream::Read(void *buffer, std::int64_t count)
+QFileDevice &TFileStream::device() const
 {
-    qint64 n = d_->file.read(static_cast<char *>(buffer), count);
-    return n < 0 ? 0 : n;
+    return d_->file;
 }
 
-std::int64_t TFileStream::Write(const void *buffer, std::int64_t count)
+struct TFileReplaceStream::Private {
+    QSaveFile file;
+    bool failed = false; // a write fell short: the new content is not whole
+};
+
+TFileReplaceStream::TFileReplaceStream(const String &fileName) : THandleStream(fileName), d_(new Private)
 {
-    qint64 n = d_->file.write(static_cast<const char *>(buffer), count);
-    return n < 0 ? 0 : n;
+    d_->file.setFileName(toQt(fileName));
+    // A name that exists but is no file (a directory, a device, a pipe) is not replaced.
+    QFileInfo existing(d_->file.fileName());
+    if ((existing.exists() && !existing.isFile()) || !d_->file.open(QIODevice::WriteOnly))
+        throw EFCreateError(Format("Cannot create file %s", {fileName}));
 }
 
-std::int64_t TFileStream::position() const
+// Without a commit QSaveFile removes its temporary file.
+TFileReplaceStream::~TFileReplaceStream() = default;
+
+std::int64_t TFileReplaceStream::Write(const void *buffer, std::int64_t count)
 {
-    return d_->file.pos();
+    std::int64_t n = THandleStream::Write(buffer, count);
+    if (n < count)
+        d_->failed = true;
+    return n;
 }
 
-void TFileStream::setPosition(std::int64_t position)
+QFileDevice &TFileReplaceStream::device() const
 {
-    d_->file.seek(position);
+    return d_->file;
 }
 
-std::int64_t TFileStream::size() const
+void TFileReplaceStream::Commit()
 {
-    return d_->file.size();
+    if (d_->failed || !d_->file.commit()) {
+        QString reason = d_->failed || d_->file.error() == QFileDevice::NoError
+                             ? QString("not all of it could be written")
+                             : d_->file.errorString();
+        d_->file.cancelWriting();
+        throw EWriteError(Format("Cannot write file %s: %s", {fileName(), fromQt(reason)}));
+    }
 }
 
 std::int64_t TMemoryStream::Read(void *buffer, std::int64_t count)
