@@ -160,9 +160,6 @@ void TDataLink::dataEvent(TDataEvent event, std::intptr_t info)
     case deFieldChange:
         RecordChanged(reinterpret_cast<TField *>(info));
         break;
-    case deRecordChange:
-        RecordChanged(nullptr);
-        break;
     case deDataSetChange:
         clampWindow();
         DataSetChanged();
@@ -185,9 +182,6 @@ void TDataLink::dataEvent(TDataEvent event, std::intptr_t info)
         break;
     case deCheckBrowseMode:
         CheckBrowseMode();
-        break;
-    case deFocusControl:
-        FocusControl(reinterpret_cast<TField **>(info));
         break;
     case deUpdateState:
         updateState();

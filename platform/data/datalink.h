@@ -19,8 +19,7 @@
 //     LayoutChanged()          the field list changed: fields recreated (a query re-run), a
 //                              field moved (TField::setIndex) or its displayWidth changed; read
 //                              the fields afresh. Default: DataSetChanged().
-//     RecordChanged(field)     one field of the current record changed (field set), or the
-//                              current record as a whole (nullptr).
+//     RecordChanged(field)     one field of the current record changed.
 //     EditingChanged()         editing() changed (edit or insert state entered or left).
 //     UpdateData()             the dataset is about to post (CheckBrowseMode, Post): write any
 //                              pending cell text into its field (TField::setAsString, which may

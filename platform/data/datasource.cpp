@@ -120,7 +120,6 @@ void TDataSource::dataEvent(TDataEvent event, std::intptr_t info)
     case deFieldChange:
         onDataChange_(this, reinterpret_cast<TField *>(info));
         break;
-    case deRecordChange:
     case deDataSetChange:
     case deDataSetScroll:
     case deLayoutChange:

@@ -4,11 +4,11 @@
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey };
 
-// What a dataset tells its data sources; the info is the field (deFieldChange, deFocusControl)
-// or the rows the buffer window moved by (deDataSetScroll).
+// What a dataset tells its data sources; the info is the field (deFieldChange) or the rows the
+// buffer window moved by (deDataSetScroll).
 enum TDataEvent {
-    deFieldChange, deRecordChange, deDataSetChange, deDataSetScroll, deLayoutChange,
-    deUpdateRecord, deUpdateState, deCheckBrowseMode, deFocusControl
+    deFieldChange, deDataSetChange, deDataSetScroll, deLayoutChange, deUpdateRecord, deUpdateState,
+    deCheckBrowseMode
 };
 
 // A bookmark block, allocated by GetBookmark and owned by the caller until FreeBookmark.

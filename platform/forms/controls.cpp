@@ -234,11 +234,6 @@ void TControl::Click()
     FireEvent(onClick_, this);
 }
 
-void TControl::Loaded()
-{
-    TComponent::Loaded();
-}
-
 bool TControl::widgetEvent(QEvent *event)
 {
     // A click is a left button released over the control that it was pressed on.

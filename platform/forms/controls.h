@@ -80,7 +80,6 @@ public:
     virtual void Click();
 
     void setParentComponent(TComponent *parent) override;
-    void Loaded() override;
 
 protected:
     virtual String getText() const { return text_; }

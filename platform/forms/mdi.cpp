@@ -44,7 +44,7 @@ private:
 
 } // namespace
 
-TMDIClient::TMDIClient(TForm &frame) : TWinControl(&frame, new QMdiArea), frame_(frame)
+TMDIClient::TMDIClient(TForm &frame) : TWinControl(&frame, new QMdiArea)
 {
     area()->setBackground(QColor(128, 128, 128)); // the application workspace grey
     setParent(&frame);

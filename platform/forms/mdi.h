@@ -32,7 +32,6 @@ private:
     TForm *formOf(QMdiSubWindow *sub) const;
     void fillWindowMenu();
 
-    TForm &frame_;
     TMenuItem *windowMenu_ = nullptr;
     std::vector<QPointer<QMdiSubWindow>> focusOrder_; // the most recently focused first
 };

@@ -155,14 +155,6 @@ const std::any *TBindings::findMethod(const String &name) const
     return nullptr;
 }
 
-void TBindings::clearFields()
-{
-    for (Field &f : fields_) {
-        f.assign(nullptr);
-        f.bound = false;
-    }
-}
-
 // --- TReader ---
 
 TReader::TReader(TComponent &root, const String &resourceName, TBindings &bindings)

@@ -148,7 +148,6 @@ public:
     std::vector<String> unboundFields() const;
     // The handler published under name, or null.
     const std::any *findMethod(const String &name) const;
-    void clearFields();
 
 private:
     struct Field {
