@@ -2,17 +2,19 @@
 #include "main.form.h"
 
 #include "dbcheck.h"
+#include "enginebinding.h"
 
 TForm1 *Form1 = nullptr;
 
 namespace {
 
-// The engine's record count of Table's open cursor; raises EDBEngineError on a failure status.
-// The caller has opened Table: its handle is passed on unchecked.
+// The engine's record count of Table's open cursor, through the engine binding's entry for it;
+// raises EDBEngineError on a failure status. The caller has opened Table: its handle is passed
+// on unchecked.
 std::int32_t FetchRecordCount(TTable *Table)
 {
     std::int32_t count = 0;
-    Check(engine::getRecordCount(Table->handle(), &count));
+    Check(EngineRecordCount(Table->handle(), &count));
     return count;
 }
 

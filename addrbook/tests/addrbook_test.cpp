@@ -4,6 +4,7 @@
 #include "application.h"
 #include "formstesting.h"
 #include "qtext.h"
+#include "sampledata.h"
 #include "session.h"
 
 #include <QAbstractItemModel>
@@ -354,6 +355,39 @@ TEST_F(AddrbookTest, DeleteAsksByNameThenDeletesEveryRowWithTheNamesAndInitial)
     box = click(Form1->DelRecord, "&OK");
     EXPECT_EQ(box->text, "Delete \"Ann Lee\"?");
     EXPECT_EQ(rows(), (std::vector<Row>{Row(kept.begin(), kept.end())}));
+}
+
+// The table as dbsetup creates it: rows another program inserted without names, initial or
+// phone hold empty texts there, which the statements' comparisons with ADDRBOOK's texts meet.
+TEST_F(AddrbookTest, RowsOtherProgramsInsertedWithoutTheComparedColumnsAreDeletedAndUpdated)
+{
+    sql("DROP TABLE ADDRESS");
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(dbPath_.c_str(), &db), SQLITE_OK);
+    String error;
+    EXPECT_TRUE(sampledata::createAddress(db, 0, &error)) << error;
+    sqlite3_close(db);
+    sql("INSERT INTO ADDRESS (FIRST_NAME, CITY) VALUES ('Nora', 'Fallow');"
+        "INSERT INTO ADDRESS (CITY) VALUES ('Marlow');");
+    click(Form1->InsRecord); // a blank row of ADDRBOOK's own opens the grid
+
+    // Get Record on the row without a phone, a new city, UpdateRecord: every row whose phone is
+    // empty takes the edits, that row among them.
+    click(Form1->GetRecord);
+    ASSERT_EQ(edit(0)->text(), "Nora");
+    edit(4)->setText("");
+    typeInto(edit(4), "Hollis");
+    click(Form1->UpdRecord);
+    const Row nora = {"Nora", "", "", "", "Hollis", "", "", ""};
+    EXPECT_EQ(rows(), (std::vector<Row>{nora, nora, nora}));
+
+    // Delete Record on the row without any name deletes it.
+    sql("DELETE FROM ADDRESS; INSERT INTO ADDRESS (CITY) VALUES ('Marlow')");
+    type(ann);
+    click(Form1->InsRecord);
+    auto box = click(Form1->DelRecord, "&OK");
+    EXPECT_EQ(box->text, "Delete \" \"?");
+    EXPECT_EQ(rows(), (std::vector<Row>{Row(ann.begin(), ann.end())}));
 }
 
 TEST_F(AddrbookTest, DeleteAnsweredOtherwiseThanOkChangesNothing)

@@ -311,8 +311,12 @@ void TDataSet::readFirst()
     clearBuffers();
     bof_ = eof_ = true;
     Check(engine::setToBegin(cursor_));
-    if (readForward(bufferCount_) > 0)
+    // Both flags clear as soon as one record is read, so a later read that fails leaves them
+    // telling that records were met.
+    if (readForward(1) > 0) {
         bof_ = eof_ = false;
+        readForward(bufferCount_ - 1);
+    }
     bof_ = true;
 }
 
@@ -339,8 +343,10 @@ void TDataSet::Last()
         clearBuffers();
         bof_ = eof_ = true;
         Check(engine::setToEnd(cursor_));
-        if (readBackward(bufferCount_) > 0)
+        if (readBackward(1) > 0) {
             bof_ = eof_ = false;
+            readBackward(bufferCount_ - 1);
+        }
         active_ = std::max(0, int(buffers_.size()) - 1);
     } catch (...) {
         active_ = std::max(0, int(buffers_.size()) - 1);

@@ -63,9 +63,10 @@ Status finishAlias(const String &fileName, int line, const String &driver, const
 } // namespace
 
 // Reads INI text: "[ALIAS]" sections with "driver = sqlite" and "path = FILE" lines; blank
-// lines and lines starting with '#' or ';' are ignored. A relative path is taken from the
-// file's directory. Any other line, a repeated alias or key, or an unknown key fails with
-// ConfigInvalid naming file and line; a driver other than sqlite with UnknownDriver.
+// lines and lines starting with '#' or ';' are ignored, and so is a UTF-8 byte-order mark at
+// the start. A relative path is taken from the file's directory. Any other line, a repeated
+// alias or key, an unknown key or a path holding a NUL byte (which no file name can) fails
+// with ConfigInvalid naming file and line; a driver other than sqlite with UnknownDriver.
 Status parseAliases(const String &text, const String &fileName, std::vector<AliasInfo> *aliases)
 {
     const String base = directoryOf(fileName);
@@ -73,7 +74,8 @@ Status parseAliases(const String &text, const String &fileName, std::vector<Alia
     String driver;
     bool haveDriver = false;
     int sectionLine = 0, lineNo = 0;
-    std::istringstream in(text);
+    const String byteOrderMark = "\xEF\xBB\xBF";
+    std::istringstream in(text.rfind(byteOrderMark, 0) == 0 ? text.substr(byteOrderMark.size()) : text);
     String raw;
     auto closeSection = [&]() -> Status {
         if (found.empty())
@@ -113,6 +115,8 @@ Status parseAliases(const String &text, const String &fileName, std::vector<Alia
         } else if (AnsiCompareText(key, "path") == 0 && alias.path.empty()) {
             if (value.empty())
                 return configError(fileName, lineNo, "empty path");
+            if (value.find('\0') != String::npos)
+                return configError(fileName, lineNo, "the path holds a NUL byte");
             alias.path = resolvePath(value, base);
         } else {
             return configError(fileName, lineNo, Format("unknown or repeated key '%s'", {key}));

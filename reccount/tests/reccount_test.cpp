@@ -5,6 +5,7 @@
 #include "application.h"
 #include "demosdb.h"
 #include "dialogs.h"
+#include "enginebinding.h"
 #include "formstesting.h"
 
 #include <QApplication>
@@ -110,24 +111,40 @@ TEST_F(ReccountTest, OnlyTheFirstFocusFetchesTheCount)
     EXPECT_EQ(form->Edit2->text(), "3typed");
 }
 
+// The count goes through the engine binding: an engine without its entry fails with 0x274F,
+// and so does a failing count in the engine itself.
 TEST_F(ReccountTest, FailedCountLeavesTheNameShownAndTheTableOpen)
 {
-    db.sql(customerTable);
-    addCustomers(1, 5);
-    engine::failNext(engine::FaultSite::Count, 0x274F);
-    auto report = AnswerNextBox("&OK");
-    showAndFocus();
-    ASSERT_TRUE(report->shown);
-    EXPECT_EQ(report->text.rfind("BDE error $274F", 0), 0u) << report->text;
-    EXPECT_EQ(form->Edit1->text(), "CUSTOMER.DB");
-    EXPECT_EQ(form->Edit2->text(), "Edit2");
-    EXPECT_TRUE(form->Table1->active());
+    const struct {
+        const char *name;
+        bool entryMissing;
+    } cases[] = {{"entry 21 missing", true}, {"engine fails the count", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db.sql("DROP TABLE IF EXISTS CUSTOMER");
+        db.sql(customerTable);
+        addCustomers(1, 5);
+        if (c.entryMissing)
+            setEngineEntryAvailable(RecordCountEntry, false);
+        else
+            engine::failNext(engine::FaultSite::Count, 0x274F);
+        auto report = AnswerNextBox("&OK");
+        showAndFocus();
+        setEngineEntryAvailable(RecordCountEntry, true);
+        ASSERT_TRUE(report->shown);
+        EXPECT_EQ(report->text.rfind("BDE error $274F", 0), 0u) << report->text;
+        EXPECT_EQ(form->Edit1->text(), "CUSTOMER.DB");
+        EXPECT_EQ(form->Edit2->text(), "Edit2");
+        EXPECT_TRUE(form->Table1->active());
 
-    // Closing the report does not activate the form again: no second report, no count.
-    auto second = AnswerNextBox("&OK");
-    focus(form->widget());
-    EXPECT_FALSE(second->shown);
-    EXPECT_EQ(form->Edit2->text(), "Edit2");
+        // Closing the report does not activate the form again: no second report, no count.
+        auto second = AnswerNextBox("&OK");
+        focus(form->widget());
+        EXPECT_FALSE(second->shown);
+        EXPECT_EQ(form->Edit2->text(), "Edit2");
+        delete form;
+        form = nullptr;
+    }
 }
 
 TEST_F(ReccountTest, MissingTableLeavesTheDesignTextsAndTheTableClosed)

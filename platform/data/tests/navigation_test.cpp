@@ -273,6 +273,37 @@ TEST_F(NavigationTest, EngineFailureWhileReadingStillUpdatesFlagsAndNotifies)
     EXPECT_EQ(label, "Somewheres in between");
 }
 
+// A read that fails within First or Last: when no record was read both flags stay set; once
+// one was, the end moved to is the only flag set, and the label and Prior follow from it.
+TEST_F(NavigationTest, FirstAndLastWithAFailedReadSetTheFlagsOfWhatWasRead)
+{
+    const struct {
+        const char *op;
+        int skip;
+        const char *outcome;
+        const char *thenStep;
+    } cases[] = {
+        {"First", 0, "0 BE Beginning 0", "0 BE Beginning 0"},
+        {"First", 1, "1 B- Beginning 0", "2 -- Somewheres in between 1"},
+        {"Last", 0, "0 BE Beginning 0", "0 BE Beginning 0"},
+        {"Last", 1, "20 -E End 0", "19 -- Somewheres in between 1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(String(c.op) + " skip " + IntToStr(c.skip));
+        open(20, 5);
+        run("7");
+        engine::failNext(engine::FaultSite::Read, engine::DatabaseFault, c.skip);
+        changes = 0;
+        const String error = raised([&] { String(c.op) == "First" ? table->First() : table->Last(); });
+        EXPECT_EQ(error.rfind("EDBEngineError: ", 0), 0u) << error;
+        EXPECT_EQ(changes, 1); // dataset changed, also after the failure
+        EXPECT_EQ(run(""), c.outcome);
+        EXPECT_EQ(run(String(c.op) == "First" ? "Next" : "Prior"), c.thenStep);
+        table->Close();
+        rawSql("DROP TABLE NUMBERS;");
+    }
+}
+
 TEST_F(NavigationTest, RecordCountThroughTheHandle)
 {
     open(0, 1);

@@ -30,7 +30,7 @@ TEST_F(EngineTest, GoodConfigurationResolvesPathsFromTheFilesDirectory)
 TEST_F(EngineTest, MalformedConfigurationNamesFileAndLine)
 {
     struct Case {
-        const char *text;
+        String text;
         Status status;
         const char *where;
     } cases[] = {
@@ -43,6 +43,7 @@ TEST_F(EngineTest, MalformedConfigurationNamesFileAndLine)
         {"[A]\ndriver = sqlite\n[B]\npath = b.db\n", ConfigInvalid, ":1: alias A has no path"},
         {"[A]\npath = a.db\n[a]\npath = b.db\n", ConfigInvalid, ":3: alias A is defined twice"},
         {"[A]\npath = a.db\n\n[B]\ndriver = oracle\npath = b.db\n", UnknownDriver, ":4: driver 'oracle'"},
+        {String("[A]\n\npath = a.db\0/etc/passwd\n", 29), ConfigInvalid, ":3: the path holds a NUL byte"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(useAliases(c.text), c.status) << c.text;
@@ -52,6 +53,15 @@ TEST_F(EngineTest, MalformedConfigurationNamesFileAndLine)
         DatabaseHandle db;
         EXPECT_EQ(openDatabase("A", &db), NotInitialized);
     }
+}
+
+// A file saved by an editor that writes a byte-order mark reads as the same configuration.
+TEST_F(EngineTest, ByteOrderMarkBeforeTheFirstSectionIsAccepted)
+{
+    ASSERT_EQ(useAliases("\xEF\xBB\xBF[QMKLOCAL]\npath = local.db\n"), Ok);
+    AliasInfo info;
+    ASSERT_EQ(getAlias("QMKLOCAL", &info), Ok);
+    EXPECT_EQ(info.path, dir_ + "/local.db");
 }
 
 TEST_F(EngineTest, NamedConfigurationFileMustExist)

@@ -1,6 +1,7 @@
 #include "application.h"
 #include "clipbrd.h"
 #include "formstesting.h"
+#include "qtstring.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <cstring>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -74,6 +76,64 @@ TEST_F(ClipboardTest, RegisteredFormatsAreSharedByNameAcrossPrograms)
     QDir(broken.path()).mkdir("quillmark-clipboard-formats");
     qputenv("XDG_RUNTIME_DIR", broken.path().toLocal8Bit());
     EXPECT_EQ(RegisterClipboardFormat("CF_NOWHERE"), 0);
+    qputenv("XDG_RUNTIME_DIR", runtime().path().toLocal8Bit());
+}
+
+// The registry is outside input: a file planted in its place, a directory others may use, a
+// second spelling or a number written twice must not let one name or one file stand for another.
+TEST_F(ClipboardTest, RegistryRefusesFilesAndLinesItCannotTrust)
+{
+    const QString name = "/quillmark-clipboard-formats";
+    QTemporaryDir session;
+    qputenv("XDG_RUNTIME_DIR", session.path().toLocal8Bit());
+    auto writeRegistry = [&](const QByteArray &text) {
+        QFile registry(session.path() + name);
+        ASSERT_TRUE(registry.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        registry.write(text);
+    };
+
+    // Another spelling of a name in the file: its number, published under the file's spelling.
+    writeRegistry("C010 Cf_Mixed\nC011 " + QByteArray::fromStdString(fromQt("CF_ÄPFEL")) + "\n");
+    EXPECT_EQ(RegisterClipboardFormat("CF_MIXED"), 0xC010);
+    EXPECT_EQ(ClipboardFormatMimeType(0xC010), "Cf_Mixed");
+    EXPECT_EQ(RegisterClipboardFormat(fromQt("cf_äpfel")), 0xC011);
+
+    // A number that a later line gives to another name stays the first name's, and no new
+    // name is given a number that any line holds.
+    writeRegistry("C020 CF_FIRST\nC020 CF_SECOND\nC021 CF_FIRST\n");
+    EXPECT_EQ(RegisterClipboardFormat("CF_FIRST"), 0xC020);
+    EXPECT_EQ(RegisterClipboardFormat("CF_SECOND"), 0xC022);
+    EXPECT_EQ(RegisterClipboardFormat("CF_THIRD"), 0xC023);
+
+    // A symbolic link in the registry's place, or something that is not a regular file, is
+    // refused, and the file a link points to is left as it was.
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.path() + "/victim";
+    {
+        QFile victim(target);
+        ASSERT_TRUE(victim.open(QIODevice::WriteOnly));
+        victim.write("precious\n");
+    }
+    QFile::remove(session.path() + name);
+    ASSERT_TRUE(QFile::link(target, session.path() + name));
+    EXPECT_EQ(RegisterClipboardFormat("CF_LINKED"), 0);
+    QFile victim(target);
+    ASSERT_TRUE(victim.open(QIODevice::ReadOnly));
+    EXPECT_EQ(victim.readAll(), "precious\n");
+    QFile::remove(session.path() + name);
+    ASSERT_EQ(mkfifo(QFile::encodeName(session.path() + name).constData(), 0600), 0);
+    EXPECT_EQ(RegisterClipboardFormat("CF_PIPED"), 0);
+    QFile::remove(session.path() + name);
+
+    // A runtime directory that others may write into is not used, as the /tmp one would not be.
+    writeRegistry("C030 CF_PLANTED\n");
+    ASSERT_TRUE(QFile::setPermissions(session.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                          QFileDevice::ExeOwner | QFileDevice::WriteOther |
+                                                          QFileDevice::ExeOther));
+    EXPECT_EQ(RegisterClipboardFormat("CF_PLANTED"), 0);
+    ASSERT_TRUE(QFile::setPermissions(session.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                          QFileDevice::ExeOwner));
+    EXPECT_EQ(RegisterClipboardFormat("CF_PLANTED"), 0xC030);
     qputenv("XDG_RUNTIME_DIR", runtime().path().toLocal8Bit());
 }
 

@@ -118,6 +118,21 @@ TEST_F(DbSetupTest, AddressEnforcesItsColumnWidthsInBytes)
     EXPECT_EQ(dump(local, "SELECT count(*) FROM ADDRESS"), "2\n");
 }
 
+// ADDRBOOK compares the names, the initial and the phone with its texts, which never equal NULL:
+// another program's insert that leaves them out stores empty texts, and a NULL is refused.
+TEST_F(DbSetupTest, AddressHoldsEmptyTextsWhereOtherProgramsLeaveTheComparedColumnsOut)
+{
+    ASSERT_EQ(dbsetup(), 0);
+    const String local = dir_ + "/local/qmklocal.db";
+    exec(local, "INSERT INTO ADDRESS (CITY) VALUES ('Fallow')");
+    EXPECT_EQ(dump(local, "SELECT count(*) FROM ADDRESS WHERE FIRST_NAME = '' AND LAST_NAME = '' AND MI = '' "
+                          "AND PHONE = '' AND STREET IS NULL"),
+              "1\n");
+    for (const char *column : {"FIRST_NAME", "LAST_NAME", "MI", "PHONE"})
+        exec(local, String("INSERT INTO ADDRESS (") + column + ") VALUES (NULL)", SQLITE_CONSTRAINT);
+    EXPECT_EQ(dump(local, "SELECT count(*) FROM ADDRESS"), "1\n");
+}
+
 TEST_F(DbSetupTest, RunningAgainChangesNothingAndOnlyAddsMissingTables)
 {
     ASSERT_EQ(dbsetup(), 0);
