@@ -9,7 +9,9 @@
 #include "gridtesting.h"
 #include "startupfailure.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -236,6 +238,103 @@ TEST_F(KeyseekTest, ClosingTheWindowPostsAPendingEditAndStaysOpenWhenItIsRefused
     form->widget()->close();
     EXPECT_FALSE(form->widget()->isVisible());
     EXPECT_EQ(db.scalar("SELECT Company FROM CUSTOMER WHERE CustNo = 1020"), "Kept");
+}
+
+// One step of a user at the window: a click on a grid cell, a key or a text typed into the
+// focused widget, a button clicked, or another program's SQL on the same database.
+struct Step {
+    enum Kind { Click, Key, Text, Button, OtherProgram } kind;
+    int key = 0, row = 0, column = 0;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    const char *text = "";
+    TButton *TForm1::*button = nullptr;
+};
+Step click(int row, int column) { return {Step::Click, 0, row, column}; }
+Step key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { return {Step::Key, k, 0, 0, modifiers}; }
+Step text(const char *t) { return {Step::Text, 0, 0, 0, {}, t}; }
+Step button(TButton *TForm1::*b) { return {Step::Button, 0, 0, 0, {}, "", b}; }
+Step otherProgram(const char *sql) { return {Step::OtherProgram, 0, 0, 0, {}, sql}; }
+
+// The editing grid under the keys: what each key sequence leaves stored (read on a connection
+// of the test's own), which record and column are current, the table's state, whether the
+// cell editor is open, and the message boxes shown on the way.
+TEST_F(KeyseekTest, GridKeysStoreMoveAndCancelAsTheUserMeantThem)
+{
+    const String all = "1010:a:1 1020:b:2 1030:c:3 1040:d:4 1050:e:5 1060:f:6";
+    const struct Case {
+        const char *name;
+        std::vector<Step> steps;
+        String stored;
+        String current;
+        int column;
+        TDataSetState state;
+        bool editor;
+        std::vector<String> boxes;
+    } cases[] = {
+        {"Escape in the last column drops the row's changes and stays",
+         {click(1, 2), text("x"), key(Qt::Key_Tab), text("9"), key(Qt::Key_Escape)},
+         all, "1020", 3, dsBrowse, false, {}},
+        {"Up from an edit of the last record posts it, no new row",
+         {key(Qt::Key_End, Qt::ControlModifier), key(Qt::Key_End), text("7"), key(Qt::Key_Up)},
+         "1010:a:1 1020:b:2 1030:c:3 1040:d:4 1050:e:5 1060:f:7", "1050", 3, dsBrowse, false, {}},
+        {"Enter in the last column ends the cell edit only",
+         {click(1, 3), text("8"), key(Qt::Key_Return)}, all, "1020", 3, dsEdit, false, {}},
+        {"Enter then Escape drops the change",
+         {click(1, 3), text("8"), key(Qt::Key_Return), key(Qt::Key_Escape)}, all, "1020", 3, dsBrowse, false, {}},
+        {"Up from the editor posts and moves one row",
+         {click(1, 3), text("8"), key(Qt::Key_Up)},
+         "1010:a:1 1020:b:8 1030:c:3 1040:d:4 1050:e:5 1060:f:6", "1010", 3, dsBrowse, false, {}},
+        {"Down from the editor posts and moves one row",
+         {click(1, 3), text("8"), key(Qt::Key_Down)},
+         "1010:a:1 1020:b:8 1030:c:3 1040:d:4 1050:e:5 1060:f:6", "1030", 3, dsBrowse, false, {}},
+        {"Escape in a middle column",
+         {click(2, 1), text("Other"), key(Qt::Key_Escape)}, all, "1030", 1, dsBrowse, false, {}},
+        {"Ctrl+Delete from the editor deletes the record edited",
+         {click(1, 3), text("8"), key(Qt::Key_Delete, Qt::ControlModifier)},
+         "1010:a:1 1030:c:3 1040:d:4 1050:e:5 1060:f:6", "1030", 3, dsBrowse, false, {"Delete record?"}},
+        {"Tab from the last column posts and goes to the next record's first column",
+         {click(1, 3), text("8"), key(Qt::Key_Tab)},
+         "1010:a:1 1020:b:8 1030:c:3 1040:d:4 1050:e:5 1060:f:6", "1030", 0, dsBrowse, false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db.sql("DROP TABLE IF EXISTS CUSTOMER");
+        db.sql("CREATE TABLE CUSTOMER (CustNo INTEGER PRIMARY KEY, Company VARCHAR(30), Contact VARCHAR(20),"
+               " TaxRate INTEGER)");
+        db.sql("INSERT INTO CUSTOMER VALUES (1010, 'A', 'a', 1), (1020, 'B', 'b', 2), (1030, 'C', 'c', 3),"
+               " (1040, 'D', 'd', 4), (1050, 'E', 'e', 5), (1060, 'F', 'f', 6)");
+        showForm();
+        QApplication::setActiveWindow(form->widget());
+        form->DBGrid1->SetFocus();
+        std::vector<String> boxes;
+        for (const Step &step : c.steps) {
+            // Two answers, so that a second box of one step is seen too instead of waiting.
+            auto first = AnswerNextBox("&OK"), second = AnswerNextBox("&OK");
+            QWidget *focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            switch (step.kind) {
+            case Step::Click: ClickCell(form->DBGrid1, step.row, step.column); break;
+            case Step::Key: QTest::keyClick(focused, Qt::Key(step.key), step.modifiers); break;
+            case Step::Text: QTest::keyClicks(focused, QString::fromUtf8(step.text)); break;
+            case Step::Button: ClickControl(form->*step.button); break;
+            case Step::OtherProgram: db.sql(step.text); break;
+            }
+            for (const auto &seen : {first, second})
+                if (seen->shown)
+                    boxes.push_back(seen->text);
+        }
+        EXPECT_EQ(db.scalar("SELECT group_concat(CustNo || ':' || Contact || ':' || TaxRate, ' ')"
+                            " FROM (SELECT * FROM CUSTOMER ORDER BY CustNo)"),
+                  c.stored);
+        EXPECT_EQ(current(), c.current);
+        EXPECT_EQ(form->DBGrid1->selectedIndex(), c.column);
+        EXPECT_EQ(form->Table1->state(), c.state);
+        EXPECT_EQ(form->DBGrid1->editorMode(), c.editor);
+        EXPECT_EQ(boxes, c.boxes);
+        form->Table1->Cancel();
+        delete form;
+        form = nullptr;
+    }
 }
 
 TEST_F(KeyseekTest, ATableWithoutAnIndexHasNoKeyToSearch)

@@ -17,10 +17,10 @@ CellEditor::CellEditor(QWidget *viewport, std::function<bool(QKeyEvent *)> gridK
     hide();
 }
 
-// Shows text for field over rect and takes the focus, all text selected.
-void CellEditor::open(TField *field, const QString &text, const QRect &rect)
+// Shows text for the cell of column over rect and takes the focus, all text selected.
+void CellEditor::open(int column, const QString &text, const QRect &rect)
 {
-    field_ = field;
+    column_ = column;
     setText(text);
     setGeometry(rect);
     show();
@@ -28,9 +28,10 @@ void CellEditor::open(TField *field, const QString &text, const QRect &rect)
     selectAll();
 }
 
-void CellEditor::close()
+// Hides the editor; the grid takes the focus from it first, else Qt would pass it on.
+void CellEditor::dismiss()
 {
-    field_ = nullptr;
+    column_ = -1;
     hide();
 }
 
@@ -41,13 +42,14 @@ void CellEditor::reload(const QString &text)
         setText(text);
 }
 
-// Writes changed text into the field through its text conversion, which may raise: the text
-// and its changed state then stay. Unchanged text writes nothing.
-void CellEditor::commit()
+// Writes changed text into field (the field of the editor's column) through its text
+// conversion, which may raise: the text and its changed state then stay. Unchanged text
+// writes nothing.
+void CellEditor::commit(TField *field)
 {
-    if (!isOpen() || !isModified())
+    if (!isOpen() || !isModified() || !field)
         return;
-    field_->setAsString(fromQt(text()));
+    field->setAsString(fromQt(text()));
     setModified(false);
 }
 

@@ -5,18 +5,20 @@
 
 class TField;
 
-// Edits one field's text in place; keys that move in the grid and the loss of focus go to the grid.
+// Edits the text of one column's cell in place; keys that move in the grid and the loss of
+// focus go to the grid. It keeps the column, not the field, so that a field list made afresh
+// leaves it nothing stale.
 class CellEditor : public QLineEdit {
 public:
     CellEditor(QWidget *viewport, std::function<bool(QKeyEvent *)> gridKey,
                std::function<void(QWidget *)> focusLeft);
 
-    TField *field() const { return field_; }
-    void open(TField *field, const QString &text, const QRect &rect);
-    void close();
-    bool isOpen() const { return field_ != nullptr; }
+    int column() const { return column_; }
+    void open(int column, const QString &text, const QRect &rect);
+    void dismiss();
+    bool isOpen() const { return column_ >= 0; }
     void reload(const QString &text);
-    void commit();
+    void commit(TField *field);
 
 protected:
     bool event(QEvent *event) override;
@@ -25,5 +27,5 @@ protected:
 private:
     std::function<bool(QKeyEvent *)> gridKey_;
     std::function<void(QWidget *)> focusLeft_;
-    TField *field_ = nullptr;
+    int column_ = -1;
 };

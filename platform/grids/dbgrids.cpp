@@ -1,6 +1,7 @@
 #include "dbgrids.h"
 
 #include "celleditor.h"
+#include "datalink.h"
 #include "datasource.h"
 #include "gridview.h"
 #include "positionbar.h"

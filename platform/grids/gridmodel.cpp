@@ -49,9 +49,10 @@ void GridModel::syncRows()
         rows_ = rows;
         endRemoveRows();
     }
-    if (rows_ > 0 && !fields_.empty())
-        emit dataChanged(index(0, 0), index(rows_ - 1, int(fields_.size()) - 1));
-    emit headerDataChanged(Qt::Vertical, 0, std::max(0, rows_ - 1));
+    if (rows_ == 0)
+        return; // nothing shown that could have changed
+    emit dataChanged(index(0, 0), index(rows_ - 1, int(fields_.size()) - 1));
+    emit headerDataChanged(Qt::Vertical, 0, rows_ - 1);
 }
 
 // Reports the cells of one row, or of one field in it, as changed.

@@ -1,6 +1,7 @@
 #include "gridview.h"
 
 #include "celleditor.h"
+#include "datalink.h"
 #include "dataset.h"
 #include "dialogs.h"
 #include "forms.h"
@@ -16,6 +17,9 @@
 #include <algorithm>
 
 namespace {
+
+// The most characters a column is made wide enough for.
+constexpr int maxDisplayChars = 255;
 
 bool isEditingState(const TDataSet *ds)
 {
@@ -33,9 +37,29 @@ bool isTypingKey(const QKeyEvent *e)
 
 } // namespace
 
+// The grid's connection to its data source: every notification of the dataset goes to the view.
+class GridView::Link : public TDataLink {
+public:
+    explicit Link(GridView *view) : view_(view) {}
+
+protected:
+    void ActiveChanged() override { view_->linkActiveChanged(); }
+    void DataSetChanged() override { view_->linkRowsChanged(); }
+    // The grid shows the window afresh, so the distance the records moved by does not matter.
+    void DataSetScrolled(int) override { view_->linkRowsChanged(); }
+    void LayoutChanged() override { view_->linkLayoutChanged(); }
+    void RecordChanged(TField *field) override { view_->linkRecordChanged(field); }
+    void EditingChanged() override { view_->linkEditingChanged(); }
+    void UpdateData() override { view_->linkUpdateData(); }
+    void FocusControl(TField **field) override { view_->linkFocusControl(field); }
+
+private:
+    GridView *view_;
+};
+
 // Places itself and its position bar in container, which gets their layout.
 GridView::GridView(QWidget *container)
-    : QTableView(container), link_(*this), model_(new GridModel(link_, this)),
+    : QTableView(container), link_(std::make_unique<Link>(this)), model_(new GridModel(*link_, this)),
       titles_(new TitleHeader(this, [this] { takeColumnChanges(); })),
       bar_(new PositionBar(container, [this] { return dataSet(); }, [this] { return visibleRowCount(); })),
       editor_(new CellEditor(
@@ -75,12 +99,17 @@ GridView::GridView(QWidget *container)
 GridView::~GridView()
 {
     destroying_ = true; // leaving the data source reports a change that nothing should draw
-    link_.setDataSource(nullptr);
+    link_->setDataSource(nullptr);
+}
+
+TDataLink &GridView::link()
+{
+    return *link_;
 }
 
 TDataSet *GridView::dataSet() const
 {
-    return link_.active() ? link_.dataSet() : nullptr;
+    return link_->active() ? link_->dataSet() : nullptr;
 }
 
 void GridView::setOptions(TDBGridOptions options)
@@ -95,13 +124,13 @@ void GridView::setOptions(TDBGridOptions options)
     titles_->setSectionResizeMode(has(dgColumnResize) ? QHeaderView::Interactive : QHeaderView::Fixed);
     setSelectionBehavior(has(dgRowSelect) ? SelectRows : SelectItems);
     if (!has(dgEditing))
-        closeEditor();
+        hideEditor();
     layoutColumns();
 }
 
 void GridView::setSelectedIndex(int index)
 {
-    selectColumn(index);
+    goToColumn(index);
 }
 
 TField *GridView::selectedField() const
@@ -119,8 +148,8 @@ void GridView::setEditorMode(bool on)
     if (on) {
         openEditor();
     } else {
-        editor_->commit();
-        closeEditor();
+        commitEditor();
+        hideEditor();
     }
 }
 
@@ -146,7 +175,7 @@ void GridView::linkActiveChanged()
 {
     if (destroying_)
         return;
-    closeEditor();
+    hideEditor();
     moves_.clear();
     model_->resetLayout();
     column_ = 0;
@@ -160,23 +189,21 @@ void GridView::linkRowsChanged()
     if (destroying_)
         return;
     model_->syncRows();
-    if (editor_->isOpen())
-        editor_->reload(toQt(link_.fieldText(link_.activeRecord(), editor_->field())));
+    reloadEditor();
     showCurrent();
 }
 
-// The fields were recreated, moved or resized: columns afresh, the selected field kept.
+// The fields were recreated, moved or resized: columns afresh, the current column kept by its
+// place. The fields the columns showed may be gone by now (a query run again frees its fields
+// before it reports the new ones), so nothing of the old field list is looked at.
 void GridView::linkLayoutChanged()
 {
     if (destroying_)
         return;
-    TField *selected = selectedField();
-    TField *editing = editor_->field();
     model_->resetLayout();
-    int column = model_->columnOf(selected);
-    column_ = column >= 0 ? column : std::clamp(column_, 0, std::max(0, model_->columnCount() - 1));
-    if (editing && model_->columnOf(editing) < 0)
-        closeEditor();
+    column_ = std::clamp(column_, 0, std::max(0, model_->columnCount() - 1));
+    if (editor_->isOpen() && editor_->column() != column_)
+        hideEditor();
     layoutColumns();
     showCurrent();
 }
@@ -185,24 +212,24 @@ void GridView::linkRecordChanged(TField *field)
 {
     if (destroying_)
         return;
-    model_->rowChanged(link_.activeRecord(), field);
-    if (editor_->isOpen() && (!field || field == editor_->field()))
-        editor_->reload(toQt(link_.fieldText(link_.activeRecord(), editor_->field())));
+    model_->rowChanged(link_->activeRecord(), field);
+    if (!field || field == model_->field(editor_->column()))
+        reloadEditor();
 }
 
 void GridView::linkEditingChanged()
 {
     if (destroying_)
         return;
-    if (!link_.editing())
-        closeEditor();
+    if (!link_->editing())
+        hideEditor();
     verticalHeader()->viewport()->update();
 }
 
 // The dataset is about to post: the cell's text goes into its field, or the post stops.
 void GridView::linkUpdateData()
 {
-    editor_->commit();
+    commitEditor();
 }
 
 void GridView::linkFocusControl(TField **field)
@@ -211,7 +238,7 @@ void GridView::linkFocusControl(TField **field)
     if (column < 0)
         return;
     setFocus(Qt::OtherFocusReason);
-    selectColumn(column);
+    goToColumn(column);
     *field = nullptr;
 }
 
@@ -254,21 +281,21 @@ bool GridView::gridKey(QKeyEvent *event)
         if (ctrl)
             action = [&] { ds->First(); };
         else if (!inEditor)
-            action = [&] { selectColumn(0); };
+            action = [&] { goToColumn(0); };
         break;
     case Qt::Key_End:
         if (ctrl)
             action = [&] { ds->Last(); };
         else if (!inEditor)
-            action = [&] { selectColumn(model_->columnCount() - 1); };
+            action = [&] { goToColumn(model_->columnCount() - 1); };
         break;
     case Qt::Key_Left:
         if (!inEditor)
-            action = [&] { selectColumn(column_ - 1); };
+            action = [&] { goToColumn(column_ - 1); };
         break;
     case Qt::Key_Right:
         if (!inEditor)
-            action = [&] { selectColumn(column_ + 1); };
+            action = [&] { goToColumn(column_ + 1); };
         break;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
@@ -277,16 +304,16 @@ bool GridView::gridKey(QKeyEvent *event)
         if (event->key() == Qt::Key_Backtab || shift)
             action = [&] {
                 if (column_ > 0)
-                    return selectColumn(column_ - 1);
+                    return goToColumn(column_ - 1);
                 rowUp();
-                selectColumn(model_->columnCount() - 1);
+                goToColumn(model_->columnCount() - 1);
             };
         else
             action = [&] {
                 if (column_ < model_->columnCount() - 1)
-                    return selectColumn(column_ + 1);
+                    return goToColumn(column_ + 1);
                 rowDown();
-                selectColumn(0);
+                goToColumn(0);
             };
         break;
     case Qt::Key_Insert:
@@ -301,7 +328,7 @@ bool GridView::gridKey(QKeyEvent *event)
     case Qt::Key_Escape:
         if (inEditor || isEditingState(ds))
             action = [&] {
-                closeEditor();
+                hideEditor();
                 if (isEditingState(ds))
                     ds->Cancel();
             };
@@ -311,8 +338,8 @@ bool GridView::gridKey(QKeyEvent *event)
         action = [&] {
             if (!editor_->isOpen())
                 return void(openEditor());
-            editor_->commit();
-            closeEditor();
+            commitEditor();
+            hideEditor();
         };
         break;
     case Qt::Key_F2:
@@ -332,7 +359,7 @@ bool GridView::gridKey(QKeyEvent *event)
 bool GridView::canModify() const
 {
     TDataSet *ds = dataSet();
-    return ds && (options_ & (1u << dgEditing)) && !readOnly_ && !link_.readOnly() && ds->canModify();
+    return ds && (options_ & (1u << dgEditing)) && !readOnly_ && !link_->readOnly() && ds->canModify();
 }
 
 bool GridView::canEditCell() const
@@ -379,18 +406,18 @@ void GridView::deleteRecord()
     if ((options_ & (1u << dgConfirmDelete)) &&
         MessageDlg("Delete record?", mtConfirmation, {mbOK, mbCancel}, 0) != mrOk)
         return;
-    closeEditor();
+    hideEditor();
     ds->Delete();
 }
 
 // Leaving a cell writes its text into its field first; a refused text keeps the cell.
-void GridView::selectColumn(int column)
+void GridView::goToColumn(int column)
 {
     column = std::clamp(column, 0, std::max(0, model_->columnCount() - 1));
     if (column == column_)
         return showCurrent();
-    editor_->commit();
-    closeEditor();
+    commitEditor();
+    hideEditor();
     column_ = column;
     showCurrent();
 }
@@ -403,33 +430,48 @@ bool GridView::openEditor()
 {
     if (editor_->isOpen())
         return true;
-    if (!canEditCell() || !link_.Edit())
+    if (!canEditCell() || !link_->Edit())
         return false;
     TField *field = selectedField();
-    QModelIndex index = model_->index(link_.activeRecord(), column_);
+    QModelIndex index = model_->index(link_->activeRecord(), column_);
     if (!field || !index.isValid())
         return false;
     scrollTo(index);
-    editor_->open(field, toQt(link_.fieldText(link_.activeRecord(), field)), visualRect(index));
+    editor_->open(column_, toQt(link_->fieldText(link_->activeRecord(), field)), visualRect(index));
     return true;
 }
 
-// Hides the editor; the focus it held goes back to the grid, not to the next control.
-void GridView::closeEditor()
+// The editor's text into its column's field; a text the field refuses raises and stays.
+void GridView::commitEditor()
+{
+    if (editor_->isOpen())
+        editor_->commit(model_->field(editor_->column()));
+}
+
+// Shows the current record's text for the editor's cell afresh, unless the user changed it.
+void GridView::reloadEditor()
+{
+    if (TField *field = editor_->isOpen() ? model_->field(editor_->column()) : nullptr)
+        editor_->reload(toQt(link_->fieldText(link_->activeRecord(), field)));
+}
+
+// Hides the editor; the focus it held goes back to the grid, not to the next control. The
+// grid takes the focus before the editor hides: a focused widget that hides passes the focus
+// to the next one, which a view with tab navigation takes for a Tab key, a column's move.
+void GridView::hideEditor()
 {
     if (!editor_->isOpen())
         return;
-    bool focused = editor_->hasFocus();
-    editor_->close();
-    if (focused)
+    if (editor_->hasFocus())
         setFocus(Qt::OtherFocusReason);
+    editor_->dismiss();
 }
 
 void GridView::placeEditor()
 {
     if (!editor_->isOpen())
         return;
-    QModelIndex index = model_->index(link_.activeRecord(), model_->columnOf(editor_->field()));
+    QModelIndex index = model_->index(link_->activeRecord(), editor_->column());
     if (index.isValid())
         editor_->setGeometry(visualRect(index));
 }
@@ -453,12 +495,12 @@ void GridView::focusLeft(QWidget *newFocus)
     if (!isEditingState(ds))
         return;
     if ((options_ & (1u << dgCancelOnExit)) && ds->state() == dsInsert && !anyModified()) {
-        closeEditor();
+        hideEditor();
         Guarded([&] { ds->Cancel(); });
         return;
     }
     try {
-        link_.UpdateRecord();
+        link_->UpdateRecord();
     } catch (const Exception &) {
     }
 }
@@ -471,17 +513,17 @@ void GridView::clickCell(const QPoint &pos)
     QModelIndex index = indexAt(pos);
     if (!index.isValid())
         return;
-    if (TDataSet *ds = dataSet(); ds && index.row() != link_.activeRecord())
-        ds->MoveBy(index.row() - link_.activeRecord());
-    selectColumn(index.column());
+    if (TDataSet *ds = dataSet(); ds && index.row() != link_->activeRecord())
+        ds->MoveBy(index.row() - link_->activeRecord());
+    goToColumn(index.column());
 }
 
 // A press on a row's indicator moves the dataset to that row's record.
 void GridView::pressIndicator(int row)
 {
     setFocus(Qt::MouseFocusReason);
-    if (TDataSet *ds = dataSet(); ds && row != link_.activeRecord())
-        Guarded([&] { ds->MoveBy(row - link_.activeRecord()); });
+    if (TDataSet *ds = dataSet(); ds && row != link_->activeRecord())
+        Guarded([&] { ds->MoveBy(row - link_->activeRecord()); });
 }
 
 void GridView::mousePressEvent(QMouseEvent *event)
@@ -538,11 +580,20 @@ int GridView::cellPadding() const
     return 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 1;
 }
 
-// Each column as wide as its field's display width in average characters, and at least as
-// wide as its title.
+// The width that a display width's character takes: the wider of an average letter and a
+// digit, so that numbers and dates of their field's display width fit.
+int GridView::charWidth() const
+{
+    QFontMetrics metrics = fontMetrics();
+    return std::max({1, metrics.averageCharWidth(), metrics.horizontalAdvance(QLatin1Char('0'))});
+}
+
+// Each column as wide as its field's display width in characters, and at least as wide as its
+// title. A display width beyond what a cell can hold (a text is at most 255 characters shown)
+// is taken as that, so a huge declared size makes a wide column, not an overflow.
 void GridView::layoutColumns()
 {
-    int charWidth = std::max(1, fontMetrics().averageCharWidth());
+    int charWidth = this->charWidth();
     QFontMetrics titleMetrics(titles_->font());
     int titleMargin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles_) + 2;
     bool titles = options_ & (1u << dgTitles);
@@ -550,7 +601,7 @@ void GridView::layoutColumns()
     widths_.assign(std::size_t(model_->columnCount()), 0);
     for (int i = 0; i < model_->columnCount(); ++i) {
         TField *f = model_->field(i);
-        int width = f->displayWidth() * charWidth + cellPadding();
+        int width = std::clamp(f->displayWidth(), 0, maxDisplayChars) * charWidth + cellPadding();
         if (titles)
             width = std::max(width, titleMetrics.horizontalAdvance(toQt(f->displayName())) + titleMargin);
         titles_->resizeSection(i, width);
@@ -568,6 +619,10 @@ void GridView::takeColumnChanges()
     std::vector<std::pair<int, int>> moves;
     moves.swap(moves_);
     Guarded([&] {
+        if (!moves.empty()) { // the editor's column is about to hold another field
+            commitEditor();
+            hideEditor();
+        }
         for (auto [from, to] : moves) {
             applying_ = true;
             titles_->moveSection(to, from); // the columns keep the fields' order; the field moves
@@ -575,14 +630,14 @@ void GridView::takeColumnChanges()
             if (TField *f = model_->field(from))
                 f->setIndex(to);
         }
-        int charWidth = std::max(1, fontMetrics().averageCharWidth());
+        int charWidth = this->charWidth();
         std::vector<std::pair<TField *, int>> resized;
         for (int i = 0; i < model_->columnCount() && std::size_t(i) < widths_.size(); ++i) {
             int width = titles_->sectionSize(i);
             if (width == widths_[std::size_t(i)])
                 continue;
             int chars = std::max(1, (width - cellPadding() + charWidth / 2) / charWidth);
-            if (chars != model_->field(i)->displayWidth())
+            if (chars != std::clamp(model_->field(i)->displayWidth(), 0, maxDisplayChars))
                 resized.emplace_back(model_->field(i), chars);
         }
         for (auto [field, chars] : resized)
@@ -597,7 +652,7 @@ void GridView::takeColumnChanges()
 void GridView::showCurrent()
 {
     column_ = std::clamp(column_, 0, std::max(0, model_->columnCount() - 1));
-    QModelIndex index = model_->index(link_.activeRecord(), column_);
+    QModelIndex index = model_->index(link_->activeRecord(), column_);
     if (index.isValid())
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     else
@@ -610,7 +665,7 @@ void GridView::showCurrent()
 RowMarker GridView::marker(int row) const
 {
     TDataSet *ds = dataSet();
-    if (!ds || row != link_.activeRecord() || link_.recordCount() == 0)
+    if (!ds || row != link_->activeRecord() || link_->recordCount() == 0)
         return RowMarker::None;
     switch (ds->state()) {
     case dsEdit: return RowMarker::Edit;
@@ -631,9 +686,9 @@ void GridView::updateMetrics()
 void GridView::updateBufferCount()
 {
     int rows = visibleRowCount();
-    if (rows == link_.bufferCount())
+    if (rows == link_->bufferCount())
         return;
-    link_.setBufferCount(rows);
+    link_->setBufferCount(rows);
     if (!destroying_) {
         model_->syncRows();
         showCurrent();

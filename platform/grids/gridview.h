@@ -2,24 +2,26 @@
 // The grid's table view: what the user's keys, clicks and wheel do to the dataset.
 #include "dbgrids.h"
 #include "gridheaders.h"
-#include "gridlink.h"
 
 #include <QTableView>
+#include <memory>
 #include <vector>
 
 class CellEditor;
 class GridModel;
 class PositionBar;
+class TDataLink;
 class TDataSet;
+class TField;
 
 // A table view over its link's record window. Rows are the window's records and never scroll
 // by themselves: every move goes through the dataset, whose notifications redraw the view.
-class GridView : public QTableView, private GridLinkClient {
+class GridView : public QTableView {
 public:
     explicit GridView(QWidget *container);
     ~GridView() override;
 
-    GridLink &link() { return link_; }
+    TDataLink &link();
     TDBGridOptions options() const { return options_; }
     void setOptions(TDBGridOptions options);
     bool readOnly() const { return readOnly_; }
@@ -49,13 +51,14 @@ protected:
     void keyboardSearch(const QString &) override {}
 
 private:
-    void linkActiveChanged() override;
-    void linkRowsChanged() override;
-    void linkLayoutChanged() override;
-    void linkRecordChanged(TField *field) override;
-    void linkEditingChanged() override;
-    void linkUpdateData() override;
-    void linkFocusControl(TField **field) override;
+    class Link;
+    void linkActiveChanged();
+    void linkRowsChanged();
+    void linkLayoutChanged();
+    void linkRecordChanged(TField *field);
+    void linkEditingChanged();
+    void linkUpdateData();
+    void linkFocusControl(TField **field);
 
     TDataSet *dataSet() const;
     bool gridKey(QKeyEvent *event);
@@ -65,9 +68,11 @@ private:
     void rowUp();
     void rowDown();
     void deleteRecord();
-    void selectColumn(int column);
+    void goToColumn(int column);
     bool openEditor();
-    void closeEditor();
+    void commitEditor();
+    void reloadEditor();
+    void hideEditor();
     void placeEditor();
     void focusLeft(QWidget *newFocus);
     void clickCell(const QPoint &pos);
@@ -79,8 +84,9 @@ private:
     void updateBufferCount();
     RowMarker marker(int row) const;
     int cellPadding() const;
+    int charWidth() const;
 
-    GridLink link_;
+    std::unique_ptr<Link> link_; // before the model, which reads through it
     GridModel *model_;
     TitleHeader *titles_;
     PositionBar *bar_;

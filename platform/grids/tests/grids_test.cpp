@@ -8,10 +8,12 @@
 #include "stdctrls.h"
 #include "table.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -50,6 +52,7 @@ protected:
         grid->setParent(form);
         grid->setBounds(0, 40, 400, gridHeight);
         grid->setDataSource(source);
+        checkModel(grid);
         other = new TEdit(form);
         other->setParent(form);
         form->setClientWidth(400);
@@ -84,6 +87,14 @@ protected:
         delete form;
         form = new TForm(nullptr);
         rawSql("DROP TABLE PEOPLE");
+    }
+
+    // Qt's own checks of a model's contract, on every change the grid's model reports from now
+    // on; a breach ends the test program.
+    void checkModel(TDBGrid *g)
+    {
+        new QAbstractItemModelTester(g->tableView()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal,
+                                     g->tableView());
     }
 
     QTableView *view() const { return grid->tableView(); }
@@ -157,6 +168,21 @@ TEST_F(GridTest, EmptyWhileClosedThenOneColumnPerFieldTitledByItsName)
     table->Close();
     EXPECT_EQ(view()->model()->rowCount(), 0);
     EXPECT_EQ(view()->model()->columnCount(), 0);
+}
+
+TEST_F(GridTest, DefaultWidthsFitTheirValuesAndAHugeSizeStaysAWidthOfACell)
+{
+    rawSql("CREATE TABLE DAYS (ID INTEGER PRIMARY KEY, DAY DATE, AMOUNT FLOAT, NOTE VARCHAR(1000000000));"
+           "INSERT INTO DAYS VALUES (1234567890, '2008-01-15', 12345678.5, 'x')");
+    showTable("DAYS");
+    QFontMetrics metrics = view()->fontMetrics();
+    int margins = 2 * (view()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view()) + 1);
+    for (int column = 0; column < 3; ++column) {
+        SCOPED_TRACE(cell(0, column));
+        EXPECT_GE(view()->columnWidth(column), metrics.horizontalAdvance(QString::fromStdString(cell(0, column))) + margins);
+    }
+    EXPECT_GT(view()->columnWidth(3), 100 * metrics.averageCharWidth());
+    EXPECT_LT(view()->columnWidth(3), 1000 * metrics.maxWidth());
 }
 
 TEST_F(GridTest, SelectedRowIsTheCurrentRecordEitherWay)
@@ -475,6 +501,7 @@ TEST_F(GridTest, DetailGridShowsTheFieldsOfEachRerun)
     ordersGrid->setParent(form);
     ordersGrid->setBounds(0, 200, 400, 100);
     ordersGrid->setDataSource(ordersSource);
+    checkModel(ordersGrid);
     QTableView *detail = ordersGrid->tableView();
     ASSERT_EQ(detail->model()->rowCount(), 2);
     EXPECT_EQ(detail->model()->index(1, 2).data().toString(), "bolt");
@@ -482,7 +509,14 @@ TEST_F(GridTest, DetailGridShowsTheFieldsOfEachRerun)
     int width = detail->columnWidth(2);
     orders->FieldByName("ITEM")->setDisplayWidth(30);
     EXPECT_GT(detail->columnWidth(2), width);
-    key(Qt::Key_Down); // the next customer: the orders run again with fields made afresh
+    // The current column is kept by its place, whichever fields the new run made.
+    for (int column : {0, 2}) {
+        ordersGrid->setSelectedIndex(column);
+        key(column == 0 ? Qt::Key_Down : Qt::Key_Up); // the orders run again with fields made afresh
+        EXPECT_EQ(ordersGrid->selectedIndex(), column);
+        EXPECT_EQ(detail->currentIndex().column(), column);
+    }
+    key(Qt::Key_Down);
     ASSERT_EQ(detail->model()->rowCount(), 1);
     EXPECT_EQ(detail->model()->index(0, 2).data().toString(), "gear");
     EXPECT_EQ(detail->columnWidth(2), width);
@@ -506,6 +540,7 @@ TEST_F(GridTest, FormFileSetsTheGridsProperties)
     bindings.field("Table1", Table1);
     bindings.field("DataSource1", source);
     TReader::ReadComponent(*form, text, "TFORM1", bindings);
+    checkModel(grid);
     data = Table1;
     form->Show();
     grid->SetFocus();
