@@ -1,6 +1,7 @@
 #include "qmkcbu.h"
 #include "qmkcbu.form.h"
 
+#include "charset.h"
 #include "clipbrd.h"
 
 #include <cassert>
@@ -18,14 +19,14 @@ void RegisterPrivateFormat()
 
 void TShortStr::assign(const String &s)
 {
-    String cut = ShortString(s);
+    String cut = Utf8ToAnsi(ShortString(s));
     bytes[0] = std::uint8_t(cut.size());
     std::memcpy(bytes + 1, cut.data(), cut.size());
 }
 
 String TShortStr::value() const
 {
-    return String(reinterpret_cast<const char *>(bytes + 1), bytes[0]);
+    return AnsiToUtf8(std::string_view(reinterpret_cast<const char *>(bytes + 1), bytes[0]));
 }
 
 // A new record is three empty texts: every byte zero.
@@ -33,6 +34,12 @@ TQMKObject::TQMKObject()
 {
     assert(&Str3.bytes[255] - &Str1.bytes[0] == QmkBlockSize - 1);
     std::memset(image(), 0, QmkBlockSize);
+}
+
+void TQMKObject::Assign(TShortStr &field, const String &text)
+{
+    field.assign(text);
+    texts_[&field - &Str1] = ShortString(text);
 }
 
 // The block is unlocked on every path and freed only while it is still the program's; the
@@ -55,7 +62,7 @@ void TQMKObject::PutOnClipboard()
         try {
             clipboard->SetAsHandle(QmkFormatId, block);
             handedOver = true;
-            clipboard->setAsText(ShortString(Str2.value() + "\r\n" + Str1.value() + "\r\n" + Str3.value() + "\r\n"));
+            clipboard->setAsText(ShortString(text(Str2) + "\r\n" + text(Str1) + "\r\n" + text(Str3) + "\r\n"));
         } catch (...) {
             clipboard->Close();
             throw;
@@ -101,9 +108,9 @@ TForm1::TForm1(TComponent *owner) : TForm(owner)
 void TForm1::Button1Click(TObject *)
 {
     auto record = std::make_unique<TQMKObject>();
-    record->Str2.assign(Edit1->text());
-    record->Str1.assign(Edit2->text());
-    record->Str3.assign(Edit3->text());
+    record->Assign(record->Str2, Edit1->text());
+    record->Assign(record->Str1, Edit2->text());
+    record->Assign(record->Str3, Edit3->text());
     record->PutOnClipboard();
 }
 

@@ -11,10 +11,12 @@ extern std::uint16_t QmkFormatId;
 // The unit's start-up: registers "CF_QMK" into QmkFormatId.
 void RegisterPrivateFormat();
 
-// A short string as stored: a length byte and 255 character bytes.
+// A short string as stored: a length byte and 255 character bytes in Windows-1252, the
+// original system's ANSI set, which every program that reads or writes CF_QMK shares.
 struct TShortStr {
     std::uint8_t bytes[256];
-    // Stores the length and the characters of s cut to 255, touching no byte after them.
+    // Stores the length and the characters of s cut to 255, touching no byte after them; a
+    // character outside Windows-1252 is stored as '?'.
     void assign(const String &s);
     String value() const;
 };
@@ -29,12 +31,19 @@ public:
     // Fills the image from the clipboard's CF_QMK block, if it yields one.
     void TakeFromClipboard();
 
+    // Fills field from a text: its slot, and the whole text for the plain-text copy.
+    void Assign(TShortStr &field, const String &text);
+
     TShortStr Str1; // Edit2's text
     TShortStr Str2; // Edit1's text
     TShortStr Str3; // Edit3's text
 
 private:
     std::uint8_t *image() { return Str1.bytes; }
+    // What Assign gave each field, every character kept: the plain-text copy carries these.
+    const String &text(const TShortStr &field) const { return texts_[&field - &Str1]; }
+
+    String texts_[3];
 };
 
 constexpr std::size_t QmkBlockSize = 768;

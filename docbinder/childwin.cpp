@@ -25,11 +25,12 @@ void TMDIChild::FormCreate(TObject *)
     });
 }
 
-// Names the child after a file; an equal name, byte for byte, changes nothing.
+// Names the child after a file; an equal name, byte for byte, changes nothing. The name is
+// kept whole, however long, so that Save writes the very file that was opened or chosen.
 void TMDIChild::SetDocFileName(const String &FileName)
 {
     if (FileName == DocFileName)
         return;
-    DocFileName = ShortString(FileName);
+    DocFileName = FileName;
     setCaption(ExtractFileName(DocFileName));
 }

@@ -144,20 +144,7 @@ protected:
     {
         for (int i = 0; i < 8; ++i) {
             edit(i)->setText("");
-            typeInto(edit(i), a[std::size_t(i)]);
-        }
-    }
-    // Key presses for every character; those outside ASCII (which the key helper cannot
-    // name) go as key events carrying their text.
-    static void typeInto(TEdit *edit, const String &text)
-    {
-        for (char c : text) {
-            if (static_cast<unsigned char>(c) < 0x80) {
-                TypeText(edit, String(1, c));
-                continue;
-            }
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, toQt(String(1, c)));
-            QApplication::sendEvent(edit->widget(), &press);
+            TypeText(edit(i), a[std::size_t(i)]);
         }
     }
 
@@ -251,7 +238,7 @@ TEST_F(AddrbookTest, GetCopiesTheSelectedRowAndUpdateRewritesEveryRowWithThePhon
     EXPECT_EQ(edits(), bob); // twice gives the same
 
     edit(4)->setText("");
-    typeInto(edit(4), "Hull");
+    TypeText(edit(4), "Hull");
     click(Form1->UpdRecord);
     Address moved = bob;
     moved[4] = "Hull";
@@ -275,14 +262,14 @@ TEST_F(AddrbookTest, UpdateWithAChangedPhoneAddressesTheRowsThatAlreadyHaveIt)
     const std::vector<Row> before = rows();
 
     edit(7)->setText("");
-    typeInto(edit(7), "no such phone");
+    TypeText(edit(7), "no such phone");
     click(Form1->UpdRecord);
     EXPECT_EQ(rows(), before);
     EXPECT_FALSE(Form1->UpdRecord->isEnabled());
 
     click(Form1->GetRecord);
     edit(7)->setText("");
-    typeInto(edit(7), bob[7]);
+    TypeText(edit(7), bob[7]);
     click(Form1->UpdRecord);
     Address written = ann;
     written[7] = bob[7];
@@ -314,7 +301,7 @@ TEST_F(AddrbookTest, FailingUpdateKeepsTheEditsAndUpdateRecordEnabled)
     click(Form1->InsRecord);
     click(Form1->GetRecord);
     edit(6)->setText("");
-    typeInto(edit(6), "ZIP TOO LONG");
+    TypeText(edit(6), "ZIP TOO LONG");
     const Address typed = edits();
     auto box = click(Form1->UpdRecord, "&OK");
     ASSERT_TRUE(box->shown);
@@ -376,7 +363,7 @@ TEST_F(AddrbookTest, RowsOtherProgramsInsertedWithoutTheComparedColumnsAreDelete
     click(Form1->GetRecord);
     ASSERT_EQ(edit(0)->text(), "Nora");
     edit(4)->setText("");
-    typeInto(edit(4), "Hollis");
+    TypeText(edit(4), "Hollis");
     click(Form1->UpdRecord);
     const Row nora = {"Nora", "", "", "", "Hollis", "", "", ""};
     EXPECT_EQ(rows(), (std::vector<Row>{nora, nora, nora}));
@@ -465,13 +452,13 @@ TEST_F(AddrbookTest, EditTextsAreStoredAndReadBackByteForByte)
     EXPECT_EQ(box->text, "Delete \"O'Hara x'); DROP TABLE ADDRESS; --\"?");
     EXPECT_TRUE(rows().empty());
 
-    Address latin = bob;
-    latin[0] = "J\xf6rg";
-    latin[4] = "M\xfcnster";
-    type(latin);
+    Address accented = bob;
+    accented[0] = "J\xc3\xb6rg";
+    accented[4] = "M\xc3\xbcnster";
+    type(accented);
     click(Form1->InsRecord);
     click(Form1->GetRecord);
-    EXPECT_EQ(edits(), latin);
+    EXPECT_EQ(edits(), accented);
 }
 
 // Each failure shows the engine's message after the clean-up, the typed texts are gone, and

@@ -1,5 +1,7 @@
 #include "fieldclasses.h"
 
+#include "charset.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -178,7 +180,8 @@ TStringField::TStringField(TDataSet *dataSet, const engine::FieldDesc &desc, int
 
 engine::Value TStringField::textValue(const String &text) const
 {
-    return engine::Value::text(size() > 0 ? text.substr(0, std::size_t(size())) : text);
+    // The width counts characters.
+    return engine::Value::text(size() > 0 ? LeftChars(text, std::size_t(size())) : text);
 }
 
 // ---- whole numbers ----
@@ -319,9 +322,10 @@ engine::Value TBooleanField::textValue(const String &text) const
 {
     if (text.empty())
         return {};
-    if (AnsiCompareText(text, falseText_.substr(0, text.size())) == 0)
+    const std::size_t chars = CharLength(text);
+    if (AnsiCompareText(text, LeftChars(falseText_, chars)) == 0)
         return engine::Value::integer(0);
-    if (AnsiCompareText(text, trueText_.substr(0, text.size())) == 0)
+    if (AnsiCompareText(text, LeftChars(trueText_, chars)) == 0)
         return engine::Value::integer(1);
     conversionError("'%s' is not a valid boolean value for field '%s'", text);
 }

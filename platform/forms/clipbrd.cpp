@@ -95,7 +95,7 @@ HGLOBAL TClipboard::GetAsHandle(std::uint16_t format)
             bool offered = false;
             String type = ClipboardFormatMimeType(format);
             if (format == CF_TEXT && mime->hasText()) {
-                bytes = mime->text().toLatin1();
+                bytes = mime->text().toUtf8();
                 bytes.append('\0');
                 offered = true;
             } else if (!type.empty() && mime->hasFormat(toQt(type))) {
@@ -173,7 +173,7 @@ void TClipboard::publish()
             continue;
         std::size_t size = GlobalSize(handle);
         if (format == CF_TEXT)
-            mime->setText(QString::fromLatin1(p, qsizetype(strnlen(p, size))));
+            mime->setText(toQt(String(p, strnlen(p, size))));
         else
             mime->setData(toQt(ClipboardFormatMimeType(format)), QByteArray(p, qsizetype(size)));
         GlobalUnlock(handle);

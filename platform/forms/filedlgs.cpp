@@ -69,9 +69,9 @@ void TOpenDialog::setUp(QFileDialog &dialog) const
     if (!defaultExt_.empty())
         dialog.setDefaultSuffix(toQt(defaultExt_));
     if (!initialDir_.empty())
-        dialog.setDirectory(toQt(initialDir_));
+        dialog.setDirectory(fileNameToQt(initialDir_));
     // A name with wildcards only chooses what is listed; a plain name is proposed.
-    QString name = toQt(fileName_);
+    QString name = fileNameToQt(fileName_);
     if (!name.isEmpty() && !name.contains('*') && !name.contains('?'))
         dialog.selectFile(name);
 }
@@ -93,6 +93,7 @@ bool TOpenDialog::Execute()
     setUp(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    fileName_ = fromQt(QFileInfo(dialog.selectedFiles().front()).absoluteFilePath());
+    // The name exactly as chosen, in the file system's own encoding.
+    fileName_ = fileNameFromQt(QFileInfo(dialog.selectedFiles().front()).absoluteFilePath());
     return true;
 }

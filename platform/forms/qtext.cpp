@@ -1,12 +1,13 @@
 #include "qtext.h"
 
 // Everything but the accelerator marks is escaped, so markup in a message is shown as typed.
-QString accelToRichText(const String &s)
+QString accelToRichText(const String &text)
 {
+    const QString s = toQt(text);
     QString out;
     bool underline = false;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        QChar c = s[i];
         if (c == '&' && !underline) {
             if (i + 1 < s.size() && s[i + 1] == '&') {
                 out += "&amp;";
@@ -16,7 +17,9 @@ QString accelToRichText(const String &s)
             }
             continue;
         }
-        QString piece = c == '\n' ? QString("<br>") : QString(QChar(uchar(c))).toHtmlEscaped();
+        QString piece = c == '\n' ? QString("<br>") : QString(c).toHtmlEscaped();
+        if (c.isHighSurrogate() && i + 1 < s.size())
+            piece += s[++i]; // a character beyond the first plane is underlined whole
         if (c == '\r')
             piece.clear();
         if (underline && c != '\n' && c != '\r')

@@ -1,6 +1,6 @@
 #pragma once
-// Texts crossing into Qt: the Latin-1 conversions and accelerator marks as rich text.
+// Texts crossing into Qt: the text conversions and accelerator marks as rich text.
 #include "qtstring.h"
 
 // Rich text showing s with "&x" underlining x and "&&" showing one ampersand.
-QString accelToRichText(const String &s);
+QString accelToRichText(const String &text);

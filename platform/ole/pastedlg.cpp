@@ -109,13 +109,13 @@ bool PasteSpecialDlg(TForm *form, const std::vector<TBOleFormat> &formats, int, 
         for (const Offer &o : offers)
             if (bool(o.entry->fmtIsLinkable) == pasteLink->isChecked()) {
                 shown.push_back(&o);
-                list->addItem(QString::fromLatin1(o.entry->fmtName).replace("%s", source));
+                list->addItem(toQt(o.entry->fmtName).replace("%s", source));
             }
         list->setCurrentRow(0);
     };
     auto describe = [&] {
         int row = list->currentRow();
-        QString as = row >= 0 ? QString::fromLatin1(shown[std::size_t(row)]->entry->fmtResultName).replace("%s", source)
+        QString as = row >= 0 ? toQt(shown[std::size_t(row)]->entry->fmtResultName).replace("%s", source)
                               : QString();
         result->setText(pasteLink->isChecked()
                             ? QString("Inserts a link to the %1 on the clipboard into your document.").arg(as)

@@ -1,10 +1,14 @@
 #pragma once
-// Texts crossing between the platform's Latin-1 strings and Qt.
+// Texts crossing between the platform's UTF-8 strings and Qt, and file names.
 #include "sysutils.h"
 
 #include <QString>
 
-// The Latin-1 text as a Qt string.
+// The text as a Qt string: UTF-8 as such, a text that is not valid UTF-8 as Windows-1252.
 QString toQt(const String &s);
-// The Qt string as Latin-1 bytes (characters outside Latin-1 become '?').
+// The Qt string as UTF-8.
 String fromQt(const QString &s);
+// A file name as the file system holds it (its bytes, exactly), from the name a dialog gives.
+String fileNameFromQt(const QString &name);
+// The file name's bytes as a Qt file name.
+QString fileNameToQt(const String &name);

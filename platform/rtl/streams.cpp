@@ -6,7 +6,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 void TStream::ReadBuffer(void *buffer, std::int64_t count)
 {
@@ -70,22 +75,55 @@ struct TFileStream::Private {
     QFile file;
 };
 
-// Opens or creates the file; fails with EFOpenError "Cannot open file %s" or, for fmCreate,
-// EFCreateError "Cannot create file %s".
+namespace {
+
+// Opens the file by its name's bytes without waiting on it (a FIFO without a writer would
+// hold the program for good), and keeps it only when it is a regular file: its descriptor,
+// -1 when it cannot be opened, NotRegular for a FIFO, device, directory or the like.
+constexpr int NotRegular = -2;
+
+int openRegular(const String &fileName, int flags)
+{
+    int fd = ::open(fileName.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno == EISDIR || errno == ENXIO ? NotRegular : -1; // ENXIO: a FIFO without a reader
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return NotRegular;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+} // namespace
+
+// Opens or creates the file named by fileName's bytes, exactly; fails with EFOpenError
+// "Cannot open file %s" or, for fmCreate, EFCreateError "Cannot create file %s", before any
+// read or write, also when the name is no regular file ("... It is not a regular file").
 TFileStream::TFileStream(const String &fileName, unsigned mode) : THandleStream(fileName), d_(new Private)
 {
-    d_->file.setFileName(toQt(fileName));
-    if (mode == fmCreate) {
-        if (!d_->file.open(QIODevice::ReadWrite | QIODevice::Truncate))
-            throw EFCreateError(Format("Cannot create file %s", {fileName}));
-        return;
-    }
-    QIODevice::OpenMode qtMode = (mode & 3) == fmOpenWrite       ? QIODevice::WriteOnly
-                                 : (mode & 3) == fmOpenReadWrite ? QIODevice::ReadWrite
-                                                                 : QIODevice::ReadOnly;
+    const bool create = mode == fmCreate;
     // Opening for writing must not create a missing file.
-    if (!d_->file.open(qtMode | QIODevice::ExistingOnly))
-        throw EFOpenError(Format("Cannot open file %s", {fileName}));
+    int flags = create                          ? O_RDWR | O_CREAT | O_TRUNC
+                : (mode & 3) == fmOpenWrite     ? O_WRONLY
+                : (mode & 3) == fmOpenReadWrite ? O_RDWR
+                                                : O_RDONLY;
+    QIODevice::OpenMode qtMode = (flags & O_ACCMODE) == O_WRONLY ? QIODevice::WriteOnly
+                                 : (flags & O_ACCMODE) == O_RDWR ? QIODevice::ReadWrite
+                                                                 : QIODevice::ReadOnly;
+    int fd = fileName.empty() || fileName.find('\0') != String::npos ? -1 : openRegular(fileName, flags);
+    if (fd < 0 || !d_->file.open(fd, qtMode, QFileDevice::AutoCloseHandle)) {
+        bool notRegular = fd == NotRegular;
+        if (fd >= 0)
+            ::close(fd);
+        String message = Format(create ? "Cannot create file %s" : "Cannot open file %s", {fileName});
+        if (notRegular)
+            message += ". It is not a regular file";
+        if (create)
+            throw EFCreateError(message);
+        throw EFOpenError(message);
+    }
 }
 
 TFileStream::~TFileStream() = default;
@@ -102,7 +140,7 @@ struct TFileReplaceStream::Private {
 
 TFileReplaceStream::TFileReplaceStream(const String &fileName) : THandleStream(fileName), d_(new Private)
 {
-    d_->file.setFileName(toQt(fileName));
+    d_->file.setFileName(fileNameToQt(fileName));
     // A name that exists but is no file (a directory, a device, a pipe) is not replaced.
     QFileInfo existing(d_->file.fileName());
     if ((existing.exists() && !existing.isFile()) || !d_->file.open(QIODevice::WriteOnly))

@@ -1,12 +1,15 @@
 #include "sysutils.h"
 
+#include "charset.h"
+#include "qtstring.h"
+
 #include <cctype>
 #include <cstdio>
 #include <limits>
 
 String ShortString(const String &s)
 {
-    return s.size() > ShortStringCapacity ? s.substr(0, ShortStringCapacity) : s;
+    return LeftChars(s, ShortStringCapacity);
 }
 
 void OutOfMemoryError()
@@ -102,21 +105,21 @@ String Format(const String &fmt, std::initializer_list<TVarRec> args)
             if (!sv)
                 throw EConvertError("Format '" + fmt + "' invalid or incompatible with argument");
             {
-                // Precision cuts the text; width pads it.
+                // Precision cuts the text; width pads it; both count characters.
                 String s = *sv;
                 String width = spec.substr(1), prec;
                 if (auto dot = width.find('.'); dot != String::npos) {
                     prec = width.substr(dot + 1);
                     width = width.substr(0, dot);
                     if (!prec.empty())
-                        s = s.substr(0, std::stoul(prec));
+                        s = LeftChars(s, std::stoul(prec));
                 }
                 bool left = !width.empty() && width[0] == '-';
                 if (left)
                     width.erase(0, 1);
-                std::size_t w = width.empty() ? 0 : std::stoul(width);
-                if (s.size() < w)
-                    s = left ? s + String(w - s.size(), ' ') : String(w - s.size(), ' ') + s;
+                std::size_t w = width.empty() ? 0 : std::stoul(width), chars = CharLength(s);
+                if (chars < w)
+                    s = left ? s + String(w - chars, ' ') : String(w - chars, ' ') + s;
                 out += s;
             }
             break;
@@ -205,39 +208,47 @@ String IntToStr(std::int64_t value)
     return std::to_string(value);
 }
 
+// Only '/' separates directories: a backslash or colon is part of the name.
 String ExtractFileName(const String &path)
 {
-    std::size_t pos = path.find_last_of("\\:/");
+    std::size_t pos = path.rfind('/');
     return pos == String::npos ? path : path.substr(pos + 1);
 }
 
 namespace {
-unsigned char latin1Upper(unsigned char c)
+bool isAscii(const String &s)
 {
-    if (c >= 'a' && c <= 'z')
-        return c - 32;
-    // Latin-1 lower-case letters a-grave to thorn, except the division sign.
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
-        return c - 32;
-    return c;
+    return std::all_of(s.begin(), s.end(), [](char c) { return (unsigned char)c < 0x80; });
+}
+
+char asciiUpper(char c)
+{
+    return c >= 'a' && c <= 'z' ? char(c - 32) : c;
 }
 } // namespace
 
+// Letters of every script are folded; a text of ASCII alone takes the short way.
 String AnsiUpperCase(const String &s)
 {
+    if (!isAscii(s))
+        return fromQt(toQt(s).toUpper());
     String out(s);
     for (char &c : out)
-        c = char(latin1Upper((unsigned char)c));
+        c = asciiUpper(c);
     return out;
 }
 
 int AnsiCompareText(const String &a, const String &b)
 {
+    if (!isAscii(a) || !isAscii(b)) {
+        int c = toQt(a).compare(toQt(b), Qt::CaseInsensitive);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
     std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        unsigned char x = latin1Upper((unsigned char)a[i]), y = latin1Upper((unsigned char)b[i]);
+        char x = asciiUpper(a[i]), y = asciiUpper(b[i]);
         if (x != y)
-            return x < y ? -1 : 1;
+            return (unsigned char)x < (unsigned char)y ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }

@@ -8,12 +8,12 @@
 #include <variant>
 #include <vector>
 
-// Texts are byte strings in the desktop's single-byte character set (Latin-1).
+// Texts are UTF-8 byte strings (see charset.h for texts that are not valid UTF-8).
 using String = std::string;
 
 constexpr std::size_t ShortStringCapacity = 255;
 
-// A short string: the text cut to its first 255 characters.
+// A short string: the text cut to its first 255 characters, never inside a character.
 String ShortString(const String &s);
 
 // Base of every failure the programs and the platform raise.
@@ -112,9 +112,9 @@ std::int32_t StrToInt(const String &s);
 bool TryStrToInt(const String &s, std::int32_t &value);
 String IntToStr(std::int64_t value);
 
-// The part of a path after its last backslash, colon or slash.
+// The part of a path after its last slash.
 String ExtractFileName(const String &path);
 
-// Case-insensitive comparison of two texts (Latin-1 letters folded).
+// Case-insensitive comparison of two texts (letters of every script folded).
 int AnsiCompareText(const String &a, const String &b);
 String AnsiUpperCase(const String &s);

@@ -96,7 +96,7 @@ String isoDate(std::int64_t day)
 
 } // namespace
 
-// ADDRESS: eight text columns whose widths the table itself enforces (counted in bytes). The
+// ADDRESS: eight text columns whose widths the table itself enforces (counted in characters). The
 // columns that ADDRBOOK's statements compare with its texts (the names and initial that Delete
 // Record matches, the phone that UpdateRecord matches) hold no NULL, which no text equals: a row
 // another program inserts without them holds empty texts, and an explicit NULL is refused.
@@ -104,14 +104,14 @@ bool createAddress(sqlite3 *db, std::int64_t rows, String *error)
 {
     if (!exec(db,
               "CREATE TABLE ADDRESS ("
-              " FIRST_NAME VARCHAR(20) NOT NULL DEFAULT '' CHECK (length(CAST(FIRST_NAME AS BLOB)) <= 20),"
-              " LAST_NAME VARCHAR(20) NOT NULL DEFAULT '' CHECK (length(CAST(LAST_NAME AS BLOB)) <= 20),"
-              " MI CHAR(1) NOT NULL DEFAULT '' CHECK (length(CAST(MI AS BLOB)) <= 1),"
-              " STREET VARCHAR(30) CHECK (length(CAST(STREET AS BLOB)) <= 30),"
-              " CITY VARCHAR(20) CHECK (length(CAST(CITY AS BLOB)) <= 20),"
-              " STATE CHAR(2) CHECK (length(CAST(STATE AS BLOB)) <= 2),"
-              " ZIP VARCHAR(10) CHECK (length(CAST(ZIP AS BLOB)) <= 10),"
-              " PHONE VARCHAR(20) NOT NULL DEFAULT '' CHECK (length(CAST(PHONE AS BLOB)) <= 20))",
+              " FIRST_NAME VARCHAR(20) NOT NULL DEFAULT '' CHECK (length(FIRST_NAME) <= 20),"
+              " LAST_NAME VARCHAR(20) NOT NULL DEFAULT '' CHECK (length(LAST_NAME) <= 20),"
+              " MI CHAR(1) NOT NULL DEFAULT '' CHECK (length(MI) <= 1),"
+              " STREET VARCHAR(30) CHECK (length(STREET) <= 30),"
+              " CITY VARCHAR(20) CHECK (length(CITY) <= 20),"
+              " STATE CHAR(2) CHECK (length(STATE) <= 2),"
+              " ZIP VARCHAR(10) CHECK (length(ZIP) <= 10),"
+              " PHONE VARCHAR(20) NOT NULL DEFAULT '' CHECK (length(PHONE) <= 20))",
               error))
         return false;
     Sequence seq(11);

@@ -39,7 +39,7 @@ constexpr Status NotSupported = 0x2701;         // "Operation not supported"
 constexpr Status ReadOnlyCursor = 0x2702;       // "Cursor is read-only"
 constexpr Status StatementNotAccepted = 0x2801; // "SQL statement not accepted"
 
-// A column value: null, 64-bit integer, double, text (bytes, Latin-1) or blob (bytes).
+// A column value: null, 64-bit integer, double, text (UTF-8 bytes, passed through as stored) or blob.
 class Value {
 public:
     enum class Kind : std::uint8_t { Null, Integer, Float, Text, Blob };

@@ -4,6 +4,7 @@
 #include "qtext.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -67,9 +68,26 @@ void ClickControl(TControl *control)
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
 }
 
+// ASCII goes as the keys that name it; any other character as a key press carrying its text,
+// as a keyboard layout or an input method delivers it.
+void TypeKeys(QWidget *widget, const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QString c = text.mid(i, text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1);
+        i += c.size() - 1;
+        if (c[0].unicode() < 0x80) {
+            QTest::keyClick(widget, c[0].toLatin1());
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, c), release(QEvent::KeyRelease, 0, Qt::NoModifier, c);
+        QApplication::sendEvent(widget, &press);
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
 void TypeText(TWinControl *control, const String &text)
 {
-    QTest::keyClicks(control->widget(), toQt(text));
+    TypeKeys(control->widget(), toQt(text));
 }
 
 void PressKey(TWinControl *control, int key)

@@ -23,5 +23,7 @@ std::shared_ptr<TBoxSeen> AnswerNextBox(const String &button);
 void ClickControl(TControl *control);
 // Types text into the control as key presses.
 void TypeText(TWinControl *control, const String &text);
+// Types text into widget key by key, whatever its characters.
+void TypeKeys(QWidget *widget, const QString &text);
 // Presses one key (a Qt::Key) on the control.
 void PressKey(TWinControl *control, int key);

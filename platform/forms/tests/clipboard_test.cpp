@@ -163,7 +163,7 @@ TEST_F(ClipboardTest, BlocksReadBackStayTheClipboardsUntilItChanges)
     std::uint16_t fmt = RegisterClipboardFormat("CF_TESTBLOCK");
     auto *mime = new QMimeData;
     mime->setData("CF_TESTBLOCK", QByteArray(300, 'q'));
-    mime->setText("caf\xc3\xa9");
+    mime->setText(QString::fromUtf8("caf\xc3\xa9 \xe6\x97\xa5"));
     QGuiApplication::clipboard()->setMimeData(mime);
     EXPECT_TRUE(Clipboard()->HasFormat(fmt));
     std::size_t before = GlobalBlockCount();
@@ -171,7 +171,7 @@ TEST_F(ClipboardTest, BlocksReadBackStayTheClipboardsUntilItChanges)
     ASSERT_NE(h, 0u);
     EXPECT_EQ(bytesOf(h).left(300), QByteArray(300, 'q'));
     EXPECT_EQ(Clipboard()->GetAsHandle(fmt), h) << "a second request made a second block";
-    EXPECT_EQ(Clipboard()->asText(), "caf\xe9");
+    EXPECT_EQ(Clipboard()->asText(), "caf\xc3\xa9 \xe6\x97\xa5");
     EXPECT_EQ(GlobalBlockCount(), before + 2);
     QGuiApplication::clipboard()->setText("another program");
     EXPECT_EQ(GlobalBlockCount(), before);

@@ -112,9 +112,11 @@ TEST_F(FormsTest, EditTextIsAShortStringAndEqualTextsChangeNothing)
     EXPECT_EQ(changes, 1) << "writing an equal text changed the edit";
     edit->setText(String("ab\0cd", 5));
     EXPECT_EQ(edit->text(), "ab");
-    edit->setText("caf\xe9");
-    EXPECT_EQ(edit->lineEdit()->text(), QString::fromUtf8("caf\xc3\xa9"));
-    EXPECT_EQ(edit->text(), "caf\xe9");
+    edit->setText("caf\xc3\xa9 \xe6\x97\xa5\xf0\x9f\x98\x80");
+    EXPECT_EQ(edit->lineEdit()->text(), QString::fromUtf8("caf\xc3\xa9 \xe6\x97\xa5\xf0\x9f\x98\x80"));
+    EXPECT_EQ(edit->text(), "caf\xc3\xa9 \xe6\x97\xa5\xf0\x9f\x98\x80");
+    edit->setText("caf\xe9 \x80"); // not UTF-8: shown as Windows-1252
+    EXPECT_EQ(edit->lineEdit()->text(), QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac"));
 
     edit->setText("");
     edit->setMaxLength(2);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 TEST(Streams, FileCreateWriteReopenRead)
 {
     QTemporaryDir dir;
@@ -42,6 +44,61 @@ TEST(Streams, OpenAndCreateFailuresNameTheFile)
     } catch (const EFCreateError &e) {
         EXPECT_EQ(e.message(), "Cannot create file " + noDir);
     }
+}
+
+// A name is used byte for byte: no character is replaced, and ':' and '\\' are letters.
+TEST(Streams, FileNamesAreUsedExactly)
+{
+    QTemporaryDir dir;
+    const String base = QFile::encodeName(dir.path()).toStdString();
+    String deep = base;
+    while (deep.size() < 300)
+        deep += "/" + String(40, 'd');
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(deep.c_str())));
+    const String names[] = {"\xe2\x82\xacuro.ole", "\xe6\x97\xa5\xe6\x9c\xac" "2.ole", "notes 10:30.ole",
+                            "a\\b.ole", "caf\xe9.ole" /* not UTF-8 */};
+    for (const String &name : names) {
+        for (const String &where : {base, deep}) {
+            const String path = where + "/" + name;
+            {
+                TFileStream out(path, fmCreate);
+                out.WriteBuffer("x", 1);
+            }
+            struct stat st;
+            EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+            EXPECT_EQ(TFileStream(path, fmOpenRead).size(), 1) << path;
+            EXPECT_EQ(::unlink(path.c_str()), 0) << path;
+        }
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 0) << "a file under another name";
+}
+
+// A FIFO, a device or a directory is refused before anything is read or written, at once.
+TEST(Streams, OnlyRegularFilesAreOpened)
+{
+    QTemporaryDir dir;
+    const String fifo = QFile::encodeName(dir.path()).toStdString() + "/.ole";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const String dirName = QFile::encodeName(dir.path()).toStdString();
+    for (const String &name : {fifo, String("/dev/null"), dirName}) {
+        for (unsigned mode : {fmOpenRead, fmOpenWrite, fmOpenReadWrite}) {
+            try {
+                TFileStream s(name, mode);
+                ADD_FAILURE() << name << " opened";
+            } catch (const EFOpenError &e) {
+                EXPECT_EQ(e.message(), "Cannot open file " + name + ". It is not a regular file");
+            }
+        }
+        try {
+            TFileStream s(name, fmCreate);
+            ADD_FAILURE() << name << " created";
+        } catch (const EFCreateError &e) {
+            EXPECT_EQ(e.message(), "Cannot create file " + name + ". It is not a regular file");
+        }
+    }
+    struct stat st;
+    ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
 }
 
 TEST(Streams, MemoryStreamGrowsAndStopsAtItsEnd)

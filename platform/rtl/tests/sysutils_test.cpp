@@ -1,3 +1,4 @@
+#include "charset.h"
 #include "sysutils.h"
 
 #include <gtest/gtest.h>
@@ -73,13 +74,80 @@ TEST(Texts, ShortStringFileNameAndCase)
 {
     EXPECT_EQ(ShortString(String(300, 'x')).size(), 255u);
     EXPECT_EQ(ShortString("abc"), "abc");
-    EXPECT_EQ(ExtractFileName("C:\\DATA\\CUSTOMER.DB"), "CUSTOMER.DB");
-    EXPECT_EQ(ExtractFileName("A:FILE.OLE"), "FILE.OLE");
+    // Only '/' separates directories.
+    EXPECT_EQ(ExtractFileName("C:\\DATA\\CUSTOMER.DB"), "C:\\DATA\\CUSTOMER.DB");
+    EXPECT_EQ(ExtractFileName("/home/u/notes 10:30.ole"), "notes 10:30.ole");
     EXPECT_EQ(ExtractFileName("/home/u/doc.ole"), "doc.ole");
+    EXPECT_EQ(ExtractFileName("/d/\xe6\x97\xa5\xe6\x9c\xac" "2.ole"), "\xe6\x97\xa5\xe6\x9c\xac" "2.ole");
     EXPECT_EQ(ExtractFileName("plain"), "plain");
     EXPECT_EQ(AnsiCompareText("CustNo", "CUSTNO"), 0);
     EXPECT_LT(AnsiCompareText("abc", "ABD"), 0);
+    EXPECT_EQ(AnsiCompareText("Zo\xc3\xab", "ZO\xc3\x8b"), 0);
+    EXPECT_EQ(AnsiUpperCase("\xc5\x81\xc3\xb3" "d\xc5\xba"), "\xc5\x81\xc3\x93" "D\xc5\xb9");
     EXPECT_EQ(IntToStr(-2147483648LL), "-2147483648");
+}
+
+// Characters are counted as code points; a text that is not UTF-8 counts one a byte.
+TEST(Texts, CharactersAreCodePointsNeverCutInside)
+{
+    const String e2 = "\xc3\xa9", yen = "\xe6\x97\xa5", emoji = "\xf0\x9f\x98\x80";
+    struct Case {
+        String text;
+        std::size_t chars;
+        String shortString;
+    };
+    String twoByte255, twoByte256;
+    for (int i = 0; i < 255; ++i)
+        twoByte255 += e2;
+    twoByte256 = twoByte255 + e2;
+    String emoji300;
+    for (int i = 0; i < 300; ++i)
+        emoji300 += emoji;
+    const Case cases[] = {
+        {"Zo\xc3\xab", 3, "Zo\xc3\xab"},
+        {twoByte255, 255, twoByte255},
+        {twoByte256, 256, twoByte255},
+        {emoji300, 300, emoji300.substr(0, 255 * 4)},
+        {String(254, 'x') + yen, 255, String(254, 'x') + yen},
+        {String(254, 'x') + emoji + "y", 256, String(254, 'x') + emoji},
+        {String(300, '\xe9'), 300, String(255, '\xe9')}, // not UTF-8: bytes
+        {twoByte255 + "\xff", 511, twoByte255.substr(0, 255)},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(CharLength(c.text), c.chars) << c.text;
+        EXPECT_EQ(ShortString(c.text), c.shortString) << c.text;
+    }
+    EXPECT_FALSE(IsUtf8("\xc0\xaf"));         // overlong '/'
+    EXPECT_FALSE(IsUtf8("\xed\xa0\x80"));     // a surrogate
+    EXPECT_FALSE(IsUtf8("\xf4\x90\x80\x80")); // past U+10FFFF
+    EXPECT_FALSE(IsUtf8("\xe6\x97"));         // cut inside
+    EXPECT_TRUE(IsUtf8(emoji + yen + e2 + "a"));
+    EXPECT_EQ(Format("|%-4s|%3s|%.2s|", {e2, yen, emoji + emoji + emoji}),
+              "|" + e2 + "   |  " + yen + "|" + emoji + emoji + "|");
+}
+
+// Windows-1252, the set of byte formats with one byte a character.
+TEST(Texts, WindowsAnsiSet)
+{
+    struct Case {
+        String text, ansi, back;
+    };
+    const Case cases[] = {
+        {"caf\xc3\xa9 \xe2\x82\xac", "caf\xe9 \x80", "caf\xc3\xa9 \xe2\x82\xac"},
+        {"\xe6\x97\xa5\xe6\x9c\xac", "??", "??"},
+        {"5\xe2\x82\xac \xe2\x80\x9cq\xe2\x80\x9d", "5\x80 \x93q\x94", "5\xe2\x82\xac \xe2\x80\x9cq\xe2\x80\x9d"},
+        {"\xc5\x81\xc3\xb3" "d\xc5\xba", "?\xf3" "d?", "?\xc3\xb3" "d?"},
+        {"\xf0\x9f\x98\x80", "?", "?"},
+        {"\xc2\x81\xc3\xbf", "\x81\xff", "\xc2\x81\xc3\xbf"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(Utf8ToAnsi(c.text), c.ansi) << c.text;
+        EXPECT_EQ(AnsiToUtf8(c.ansi), c.back) << c.text;
+    }
+    String all;
+    for (int b = 1; b < 256; ++b)
+        all += char(b);
+    EXPECT_EQ(Utf8ToAnsi(AnsiToUtf8(all)), all) << "every byte comes back";
 }
 
 struct EngineCase {
