@@ -5,8 +5,10 @@
 #include "sampledata.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,10 +33,14 @@ int report(const String &what)
     return 1;
 }
 
-// Creates the tables in one transaction, so that a failure leaves the database as it was.
-bool createTables(sqlite3 *db, const std::vector<SampleTable> &tables, String *error)
+// Creates the tables in one transaction, so that a failure leaves the database as it was. The
+// database's own durability holds; a new file that is flushed as a whole before anyone can see
+// it need not sync (fast).
+bool createTables(sqlite3 *db, const std::vector<SampleTable> &tables, String *error, bool fast = false)
 {
-    sqlite3_exec(db, "PRAGMA synchronous = OFF; BEGIN", nullptr, nullptr, nullptr);
+    if (fast)
+        sqlite3_exec(db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     for (const SampleTable &t : tables) {
         if (!sampledata::createTable(db, t.name, t.rows, error)) {
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -48,7 +54,19 @@ bool createTables(sqlite3 *db, const std::vector<SampleTable> &tables, String *e
     return true;
 }
 
-// A new database is built under a temporary name and renamed when complete.
+// Flushes a file (or a directory's entries) to the disk; false when the system refuses.
+bool flushToDisk(const String &path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+// A new database is built under a temporary name, flushed, renamed when complete, and the
+// rename flushed with its directory: after a power loss the database is either there whole or
+// not there at all.
 int createDatabase(const String &path, const std::vector<SampleTable> &tables)
 {
     std::error_code ec;
@@ -61,14 +79,25 @@ int createDatabase(const String &path, const std::vector<SampleTable> &tables)
         return report("cannot create " + part);
     }
     String error;
-    bool ok = createTables(db, tables, &error);
+    bool ok = createTables(db, tables, &error, true);
     sqlite3_close(db);
-    if (ok)
-        std::filesystem::rename(part, path, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(part, ec);
-        return report(path + ": " + (ok ? String("cannot rename the new database") : error));
+    if (ok && !flushToDisk(part)) {
+        ok = false;
+        error = "cannot flush the new database";
     }
+    if (ok) {
+        std::filesystem::rename(part, path, ec);
+        if (ec)
+            error = "cannot rename the new database";
+    }
+    if (!ok || ec) {
+        std::error_code ignored;
+        std::filesystem::remove(part, ignored);
+        return report(path + ": " + error);
+    }
+    const String directory = std::filesystem::path(path).parent_path().string();
+    if (!flushToDisk(directory.empty() ? String(".") : directory))
+        return report(path + ": cannot flush the directory of the new database");
     std::printf("dbsetup: created %s\n", path.c_str());
     return 0;
 }

@@ -105,6 +105,38 @@ TEST_F(DbSetupTest, CreatesTheDefaultDatabasesWithSampleTables)
     EXPECT_EQ(info.fields.size(), 4u);
 }
 
+// A new database reaches the disk before its name does, and its name before dbsetup reports it
+// created; adding tables to an existing one runs in that database's own durability.
+TEST_F(DbSetupTest, NewDatabasesAreFlushedAroundTheirRename)
+{
+    const String log = dir_ + "/sync.log";
+    const String spy = String("SYNCSPY_LOG=") + log + " LD_PRELOAD=" + SYNCSPY_PATH +
+                       " ASAN_OPTIONS=${ASAN_OPTIONS}:verify_asan_link_order=0 ";
+    auto journal = [&] {
+        std::ifstream in(log);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::filesystem::remove(log);
+        return text.str();
+    };
+    ASSERT_EQ(std::system((spy + DBSETUP_PATH + " >/dev/null").c_str()), 0);
+    const String lines = journal();
+    for (const String &db : {dir_ + "/local/qmklocal.db", dir_ + "/demos.db"}) {
+        SCOPED_TRACE(db);
+        const String directory = db.substr(0, db.rfind('/'));
+        const std::size_t flushed = lines.find("fsync " + db + ".part\n"), renamed = lines.find("rename " + db + "\n");
+        ASSERT_NE(flushed, String::npos) << lines;
+        ASSERT_NE(renamed, String::npos) << lines;
+        EXPECT_LT(flushed, renamed) << lines;
+        EXPECT_NE(lines.find("fsync " + directory + "\n", renamed), String::npos) << lines;
+    }
+
+    exec(dir_ + "/demos.db", "DROP TABLE ANIMALS");
+    ASSERT_EQ(std::system((spy + DBSETUP_PATH + " >/dev/null").c_str()), 0);
+    EXPECT_NE(journal().find("fsync " + dir_ + "/demos.db"), String::npos); // its commit synced
+    EXPECT_EQ(dump(dir_ + "/demos.db", "SELECT count(*) > 0 FROM ANIMALS"), "1\n");
+}
+
 TEST_F(DbSetupTest, AddressEnforcesItsColumnWidthsInBytes)
 {
     ASSERT_EQ(dbsetup(), 0);
