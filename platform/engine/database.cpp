@@ -3,16 +3,22 @@
 #include "errors.h"
 #include "tableschema.h"
 
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace engine::detail {
 namespace {
 
-// Opens an existing database file (never creates one) with extended result codes.
-Status openConnection(const AliasInfo &alias, int busyTimeout, sqlite3 **conn)
+// Opens a connection to an existing database file (never creates one) with extended result
+// codes and the busy timeout.
+Status openConnection(const AliasInfo &alias, const FileAccess &access, int busyTimeout, sqlite3 **conn)
 {
     // One thread uses the engine, so SQLite's own locking of each call is not needed.
-    int rc = sqlite3_open_v2(alias.path.c_str(), conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(access.name.c_str(), conn, access.flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(*conn, 1);
         sqlite3_busy_timeout(*conn, busyTimeout);
@@ -23,6 +29,46 @@ Status openConnection(const AliasInfo &alias, int busyTimeout, sqlite3 **conn)
     sqlite3_close_v2(*conn);
     *conn = nullptr;
     return s;
+}
+
+// Ok when the alias' file begins as every database file does. SQLite would take an empty file
+// for an empty database and write one into it; the engine writes only to a file that already
+// is a database.
+Status checkDatabaseFile(const AliasInfo &alias)
+{
+    static const char header[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', 0};
+    char start[sizeof header] = {};
+    int fd = ::open(alias.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(CannotOpenDatabase, {Format("Alias %s: %s", {alias.name, alias.path}), std::strerror(errno)});
+    ssize_t n = ::read(fd, start, sizeof start);
+    ::close(fd);
+    if (n == ssize_t(sizeof start) && std::memcmp(start, header, sizeof header) == 0)
+        return Ok;
+    return fail(CannotOpenDatabase, {Format("Alias %s: %s", {alias.name, alias.path}),
+                                     n == 0 ? "The file is empty: it is not a database" : "The file is not a database"});
+}
+
+// Whether this program may change the file: the file itself and its directory (where SQLite
+// keeps the journal, the write-ahead log and its index) must both take writes.
+bool mayWrite(const String &path)
+{
+    const std::size_t slash = path.rfind('/');
+    const String directory = slash == String::npos ? String(".") : path.substr(0, slash ? slash : 1);
+    return ::access(path.c_str(), W_OK) == 0 && ::access(directory.c_str(), W_OK) == 0;
+}
+
+// The file as an SQLite URI that reads it as immutable: no locks, no write-ahead log index.
+String immutableUri(const String &path)
+{
+    String uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || std::strchr("/-._~", c))
+            uri += char(c);
+        else
+            uri += Format("%%%.2X", {int(c)});
+    }
+    return uri + "?immutable=1";
 }
 
 void finalizeAll(std::map<String, sqlite3_stmt *> &statements)
@@ -47,21 +93,37 @@ int runOnReader(Reader *reader, const char *sql)
 
 } // namespace
 
-Database::Database(AliasInfo alias, sqlite3 *conn, int busyTimeout)
-    : alias_(std::move(alias)), conn_(conn), busyTimeout_(busyTimeout)
+Database::Database(AliasInfo alias, FileAccess access, sqlite3 *conn, int busyTimeout)
+    : alias_(std::move(alias)), access_(std::move(access)), conn_(conn), busyTimeout_(busyTimeout)
 {
 }
 
-// Opens the alias' database in WAL mode, so that readers and one writer of any program work
-// side by side. CannotOpenDatabase when the file is missing or is not a database.
+// Opens the alias' database. A database this program may change goes into WAL mode, so that
+// readers and one writer of any program work side by side. One on a read-only file, directory
+// or mount is opened read-only and left as it is: browsing works, and every change fails with
+// ReadOnlyDatabase. When even reading would need the write-ahead log's index, which such a
+// directory cannot take, the file is read as immutable: nobody can be writing to it through a
+// log there. CannotOpenDatabase when the file is missing or is not a database.
 Status Database::open(const AliasInfo &alias, int busyTimeout, std::unique_ptr<Database> *db)
 {
-    sqlite3 *conn = nullptr;
-    if (Status s = openConnection(alias, busyTimeout, &conn))
+    if (Status s = checkDatabaseFile(alias))
         return s;
-    std::unique_ptr<Database> opened(new Database(alias, conn, busyTimeout));
+    const bool writable = mayWrite(alias.path);
+    FileAccess access{alias.path, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY};
+    sqlite3 *conn = nullptr;
+    if (Status s = openConnection(alias, access, busyTimeout, &conn))
+        return s;
+    std::unique_ptr<Database> opened(new Database(alias, access, conn, busyTimeout));
     // Reading the journal mode also proves that the file is a database.
-    int rc = sqlite3_exec(conn, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    int rc = sqlite3_exec(conn, writable ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode", nullptr, nullptr, nullptr);
+    if (!writable && (rc & 0xff) == SQLITE_CANTOPEN) {
+        opened.reset();
+        access = {immutableUri(alias.path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI};
+        if (Status s = openConnection(alias, access, busyTimeout, &conn))
+            return s;
+        opened.reset(new Database(alias, access, conn, busyTimeout));
+        rc = sqlite3_exec(conn, "PRAGMA journal_mode", nullptr, nullptr, nullptr);
+    }
     if (rc != SQLITE_OK)
         return failSqlite(conn, rc, CannotOpenDatabase,
                           {Format("Alias %s: %s", {alias.name, alias.path})});
@@ -126,7 +188,7 @@ Status Database::takeReader(Reader **reader)
 {
     if (idle_.empty()) {
         auto fresh = std::make_unique<Reader>();
-        if (Status s = openConnection(alias_, busyTimeout_, &fresh->conn))
+        if (Status s = openConnection(alias_, access_, busyTimeout_, &fresh->conn))
             return s;
         sqlite3_exec(fresh->conn, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
         idle_.push_back(fresh.get());

@@ -31,6 +31,12 @@ struct Reader {
     std::vector<Record> spareRecords;  // rows of closed results, read into again
 };
 
+// How the connections of a database open its file: by name, or by URI for a read-only one.
+struct FileAccess {
+    String name;
+    int flags = 0;
+};
+
 class Database {
 public:
     static Status open(const AliasInfo &alias, int busyTimeout, std::unique_ptr<Database> *db);
@@ -50,8 +56,9 @@ public:
     SchemaCache &schemas();
 
 private:
-    Database(AliasInfo alias, sqlite3 *conn, int busyTimeout);
+    Database(AliasInfo alias, FileAccess access, sqlite3 *conn, int busyTimeout);
     AliasInfo alias_;
+    FileAccess access_;
     sqlite3 *conn_;
     int busyTimeout_;
     std::map<String, sqlite3_stmt *> statements_;

@@ -37,6 +37,7 @@ String statusText(Status status)
     case CannotOpenDatabase: return "Cannot open database";
     case NoSuchTable: return "Table does not exist";
     case DatabaseFault: return "Database read or write failed";
+    case ReadOnlyDatabase: return "Database is read-only";
     case NoSuchAlias: return "Unknown database alias";
     case ConfigInvalid: return "Invalid alias configuration";
     case UnknownDriver: return "Unknown database driver";
@@ -93,6 +94,7 @@ Status statusOfSqlite(int rc, Status fallback)
     case SQLITE_LOCKED: return Locked;
     case SQLITE_CANTOPEN:
     case SQLITE_NOTADB: return CannotOpenDatabase;
+    case SQLITE_READONLY: return ReadOnlyDatabase;
     case SQLITE_ERROR: return fallback;
     default: return DatabaseFault;
     }

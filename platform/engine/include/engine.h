@@ -28,6 +28,7 @@ constexpr Status Locked = 0x2301;               // "Database is locked by anothe
 constexpr Status CannotOpenDatabase = 0x2401;   // "Cannot open database"
 constexpr Status NoSuchTable = 0x2402;          // "Table does not exist"
 constexpr Status DatabaseFault = 0x2403;        // "Database read or write failed"
+constexpr Status ReadOnlyDatabase = 0x2404;     // "Database is read-only"
 constexpr Status NoSuchAlias = 0x2501;          // "Unknown database alias"
 constexpr Status ConfigInvalid = 0x2502;        // "Invalid alias configuration"
 constexpr Status UnknownDriver = 0x2503;        // "Unknown database driver"

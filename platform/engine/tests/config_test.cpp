@@ -110,6 +110,76 @@ TEST_F(EngineTest, MissingDatabaseFileIsAnErrorAndIsNotCreated)
     EXPECT_EQ(openDatabase("TEST", &db), CannotOpenDatabase);
 }
 
+// A file that is not yet a database is refused and left as it was: the engine never writes a
+// database into it.
+TEST_F(EngineTest, EmptyFileIsNoDatabaseAndStaysEmpty)
+{
+    std::ofstream(dbPath_).flush();
+    DatabaseHandle db = 0;
+    EXPECT_EQ(openDatabase("TEST", &db), CannotOpenDatabase);
+    EXPECT_NE(errorMessage(CannotOpenDatabase).find("The file is empty: it is not a database"), String::npos)
+        << errorMessage(CannotOpenDatabase);
+    EXPECT_EQ(std::filesystem::file_size(dbPath_), 0u);
+    EXPECT_FALSE(std::filesystem::exists(dbPath_ + "-wal"));
+}
+
+// A database on a read-only file, in a read-only directory or both (as on a read-only mount),
+// in WAL mode as the engine leaves it or with a rollback journal: its rows read, through a table
+// and through a query, and a change fails saying that the database is read-only.
+TEST_F(EngineTest, ReadOnlyDatabasesBrowseAndRefuseChanges)
+{
+    const struct {
+        const char *name;
+        bool file, directory;
+        const char *journal;
+    } cases[] = {
+        {"file, wal", true, false, "wal"},           {"directory, wal", false, true, "wal"},
+        {"both, wal", true, true, "wal"},            {"file, rollback", true, false, "delete"},
+        {"directory, rollback", false, true, "delete"}, {"both, rollback", true, true, "delete"},
+    };
+    const String folder = dir_ + "/read only #1";
+    std::filesystem::create_directory(folder);
+    const String path = folder + "/ro.db";
+    useAliases("[RO]\npath = " + path + "\n");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path);
+        sqlite3 *raw = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw, (String("PRAGMA journal_mode=") + c.journal + ";"
+                                     "CREATE TABLE T (A INTEGER PRIMARY KEY, B TEXT); INSERT INTO T VALUES (1, 'x'), (2, 'y')").c_str(),
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+        ReadOnlyPaths readOnly;
+        if ((c.file && !readOnly.add(path)) || (c.directory && !readOnly.add(folder)))
+            GTEST_SKIP() << "this system cannot make a path read-only";
+
+        DatabaseHandle db = 0;
+        ASSERT_EQ(openDatabase("RO", &db), Ok) << errorMessage(CannotOpenDatabase);
+        CursorHandle table;
+        ASSERT_EQ(openTable(db, "T", &table), Ok);
+        EXPECT_EQ(readForward(table), (std::vector<std::int64_t>{1, 2}));
+        StatementHandle select;
+        CursorHandle rows;
+        ASSERT_EQ(prepareStatement(db, "SELECT A FROM T ORDER BY A DESC", &select), Ok);
+        ASSERT_EQ(execute(select, &rows), Ok);
+        EXPECT_EQ(readForward(rows), (std::vector<std::int64_t>{2, 1}));
+        Bookmark added;
+        EXPECT_EQ(insertRecord(table, {Value::integer(3), Value::text("z")}, &added), ReadOnlyDatabase);
+        EXPECT_EQ(errorMessage(ReadOnlyDatabase).rfind("Database is read-only", 0), 0u) << errorMessage(ReadOnlyDatabase);
+        StatementHandle update;
+        ASSERT_EQ(prepareStatement(db, "UPDATE T SET B = 'w'", &update), Ok);
+        EXPECT_EQ(execute(update, nullptr), ReadOnlyDatabase);
+        closeCursor(rows);
+        freeStatement(select);
+        freeStatement(update);
+        closeCursor(table);
+        shutdown();
+        ASSERT_EQ(init(), Ok);
+    }
+}
+
 TEST_F(EngineTest, DatabaseIsOpenedOnceInWalMode)
 {
     createDatabase("CREATE TABLE T (A INTEGER)");

@@ -1,6 +1,11 @@
 #include "enginefixture.h"
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sqlite3.h>
@@ -86,5 +91,42 @@ void engine::PrintTo(const Value &value, std::ostream *out)
     case Value::Kind::Float: *out << value.asFloat(); break;
     case Value::Kind::Text: *out << '\'' << value.bytes() << '\''; break;
     case Value::Kind::Blob: *out << "blob(" << value.bytes().size() << ")"; break;
+    }
+}
+
+namespace {
+
+// Sets or clears the immutable attribute; false where the file system or the user cannot.
+bool setImmutable(const String &path, bool on)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+bool ReadOnlyPaths::add(const String &path)
+{
+    paths_.push_back(path);
+    const bool directory = std::filesystem::is_directory(path);
+    chmod(path.c_str(), directory ? 0555 : 0444);
+    if (access(path.c_str(), W_OK) != 0)
+        return true;
+    setImmutable(path, true);
+    return access(path.c_str(), W_OK) != 0;
+}
+
+ReadOnlyPaths::~ReadOnlyPaths()
+{
+    for (const String &path : paths_) {
+        setImmutable(path, false);
+        chmod(path.c_str(), std::filesystem::is_directory(path) ? 0755 : 0644);
     }
 }

@@ -27,6 +27,22 @@ protected:
     String dbPath_;
 };
 
+// Makes files and directories read-only for this program, also when it runs as root (which
+// permissions do not stop): the immutable attribute where the file system has it. Restores
+// them when destroyed.
+class ReadOnlyPaths {
+public:
+    ReadOnlyPaths() = default;
+    ReadOnlyPaths(const ReadOnlyPaths &) = delete;
+    ReadOnlyPaths &operator=(const ReadOnlyPaths &) = delete;
+    ~ReadOnlyPaths();
+    // False when path still takes writes.
+    bool add(const String &path);
+
+private:
+    std::vector<String> paths_;
+};
+
 // Reads every record forward from the cursor's position; the key field (0) of each.
 std::vector<std::int64_t> readForward(engine::CursorHandle cursor, int field = 0);
 std::vector<std::int64_t> readBackward(engine::CursorHandle cursor, int field = 0);
