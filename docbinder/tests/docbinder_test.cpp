@@ -15,12 +15,17 @@
 #include <QDialog>
 #include <QDir>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <set>
 #include <gtest/gtest.h>
 
 namespace {
@@ -191,6 +196,140 @@ TEST_F(DocBinder, NewNamesChildrenByCountAndCommandsFollowTheChildren)
                        MainForm->WindowMinimizeItem})
         item->onClick()(item); // with no child these do nothing
     EXPECT_EQ(MainForm->mdiChildCount(), 0);
+}
+
+QMdiSubWindow *subWindowOf(TForm *child)
+{
+    return qobject_cast<QMdiSubWindow *>(child->widget()->parentWidget());
+}
+
+// Every child of the frame inside the area, and each one that is not minimised at a usable
+// size: its title bar with room for its content below.
+void ExpectInsideAtUsableSize(const std::vector<TMDIChild *> &children)
+{
+    for (TMDIChild *child : children) {
+        QMdiSubWindow *sub = subWindowOf(child);
+        QRect area = sub->mdiArea()->viewport()->rect();
+        SCOPED_TRACE(child->caption());
+        EXPECT_TRUE(area.contains(sub->geometry())) << "area " << area.width() << "x" << area.height() << ", child at "
+                                                    << sub->x() << "," << sub->y() << " " << sub->width() << "x"
+                                                    << sub->height();
+        if (!sub->isMinimized()) {
+            EXPECT_GE(sub->width(), 200);
+            EXPECT_GE(sub->height(), 60);
+        }
+    }
+}
+
+TEST_F(DocBinder, WindowCommandsKeepEveryChildInsideTheAreaAtAUsableSize)
+{
+    enum Command { Cascade, Tile, ArrangeIcons };
+    for (Command command : {Cascade, Tile, ArrangeIcons})
+        for (int n : {1, 3, 8})
+            for (bool oneMaximised : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "command " << command << ", " << n << " children"
+                                                << (oneMaximised ? ", one maximised" : ""));
+                MainForm->setBounds(0, 0, 800, 600);
+                Settle();
+                std::vector<TMDIChild *> children;
+                for (int i = 0; i < n; ++i)
+                    children.push_back(New(""));
+                ExpectInsideAtUsableSize(children); // new children land inside the area
+                if (oneMaximised) {
+                    children[0]->setWindowState(wsMaximized);
+                    Settle();
+                }
+                QMdiArea *area = subWindowOf(children[0])->mdiArea();
+                QRect r = area->viewport()->rect();
+                if (command == Cascade) {
+                    MainForm->WindowCascadeItem->Click();
+                    Settle();
+                    ExpectInsideAtUsableSize(children);
+                    // A stack from the top left, a title bar apart, the active child in front.
+                    QMdiSubWindow *front = subWindowOf(active());
+                    EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), front);
+                    EXPECT_EQ(front->geometry().bottomRight(), r.bottomRight());
+                    std::set<int> lefts;
+                    for (TMDIChild *c : children)
+                        lefts.insert(subWindowOf(c)->x());
+                    EXPECT_EQ(int(lefts.size()), n);
+                    EXPECT_EQ(*lefts.begin(), 0);
+                } else if (command == Tile) {
+                    MainForm->WindowTileItem->Click();
+                    Settle();
+                    ExpectInsideAtUsableSize(children);
+                    // One above another at the area's full width, without overlap.
+                    int heights = 0;
+                    for (TMDIChild *c : children) {
+                        EXPECT_EQ(subWindowOf(c)->width(), r.width());
+                        heights += subWindowOf(c)->height();
+                    }
+                    EXPECT_EQ(heights, r.height());
+                } else {
+                    MainForm->setBounds(0, 0, 420, 600); // icons no longer fit in one row
+                    Settle();
+                    MainForm->WindowMinimizeItem->Click();
+                    Settle();
+                    for (TMDIChild *c : children)
+                        EXPECT_EQ(c->windowState(), wsMinimized) << c->caption();
+                    MainForm->WindowArrangeItem->Click();
+                    Settle();
+                    ExpectInsideAtUsableSize(children);
+                    int bottom = area->viewport()->height();
+                    EXPECT_EQ(subWindowOf(children[0])->geometry().bottom() + 1, bottom); // along the bottom edge
+                }
+                MainForm->CloseAll1->Click();
+                Settle();
+            }
+}
+
+// With 8 children the tile is two columns: one child above another leaves none usable.
+TEST_F(DocBinder, TileOfManyChildrenInAShortAreaGoesIntoColumns)
+{
+    MainForm->setBounds(0, 0, 800, 400);
+    Settle();
+    std::vector<TMDIChild *> children;
+    for (int i = 0; i < 8; ++i)
+        children.push_back(New(""));
+    MainForm->WindowTileItem->Click();
+    Settle();
+    ExpectInsideAtUsableSize(children);
+    std::set<int> lefts;
+    for (TMDIChild *c : children)
+        lefts.insert(subWindowOf(c)->x());
+    EXPECT_GT(lefts.size(), 1u);
+}
+
+// The platform's keys of a frame of child windows, pressed where the focus is.
+TEST_F(DocBinder, KeysCloseAndCycleChildrenAndSelectTheMenuBar)
+{
+    TMDIChild *first = New("Text Note");
+    New("Sketch");
+    TMDIChild *third = New("Text Note");
+    ASSERT_EQ(active(), third);
+    MainForm->widget()->activateWindow(); // as the window manager does once the dialog is gone
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm->widget()));
+    auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : MainForm->widget(), Qt::Key(key), modifiers);
+        Settle();
+    };
+    press(Qt::Key_F6, Qt::ControlModifier);
+    EXPECT_EQ(active(), first); // the next child after the last
+    press(Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_EQ(MainForm->mdiChildCount(), 2);
+    EXPECT_NE(active(), first);
+    ASSERT_NE(active(), nullptr);
+
+    QStringList entries;
+    for (QAction *a : subWindowOf(active())->systemMenu()->actions())
+        if (!a->isSeparator())
+            entries << a->text().remove('&') + (a->shortcut().isEmpty() ? "" : " " + a->shortcut().toString());
+    EXPECT_EQ(entries, QStringList({"Restore", "Move", "Size", "Minimize", "Maximize", "Close Ctrl+F4", "Next Ctrl+F6"}));
+
+    press(Qt::Key_F10);
+    EXPECT_EQ(MainForm->MainMenu1->menuBar()->activeAction(), MainForm->File1->action());
+    QTest::keyClick(MainForm->File1->menu(), Qt::Key_Escape);
 }
 
 TEST_F(DocBinder, SaveAsWritesTheOleLayoutAndOpenReadsItBack)

@@ -199,8 +199,10 @@ void TForm::applyBounds()
     }
     QMargins m = frameMargins();
     appliedMargins_ = m;
+    // The move's own event stores the window's bounds as they stand: take the size first.
+    QSize inside(std::max(width() - m.left() - m.right(), 0), std::max(height() - m.top() - m.bottom(), 0));
     widget()->move(left(), top());
-    widget()->resize(std::max(width() - m.left() - m.right(), 0), std::max(height() - m.top() - m.bottom(), 0));
+    widget()->resize(inside);
 }
 
 void TForm::setBorderStyle(TFormBorderStyle style)
@@ -218,9 +220,16 @@ TWindowState TForm::windowState() const
 
 void TForm::setWindowState(TWindowState state)
 {
-    widget()->setWindowState(state == wsMinimized   ? Qt::WindowMinimized
-                             : state == wsMaximized ? Qt::WindowMaximized
-                                                    : Qt::WindowNoState);
+    Qt::WindowState qtState = state == wsMinimized   ? Qt::WindowMinimized
+                              : state == wsMaximized ? Qt::WindowMaximized
+                                                     : Qt::WindowNoState;
+    TForm *frame = Application ? Application->mainForm() : nullptr;
+    if (formStyle_ == fsMDIChild && frame && frame->mdiClient_) {
+        if (state != windowState())
+            frame->mdiClient_->setChildState(*this, qtState); // the other children keep theirs
+        return;
+    }
+    widget()->setWindowState(qtState);
 }
 
 void TForm::setActiveControl(TWinControl *control)

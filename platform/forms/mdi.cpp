@@ -10,15 +10,20 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <algorithm>
 
 namespace {
 
 // Keeps a sub-window in step with the child form's window inside it: shown and hidden with
 // it, brought to the front with it, and gone when the form's window is destroyed (the area
-// then activates another child).
+// then activates another child). Before it is first shown, placed is told.
 class SubWindowTracker : public QObject {
 public:
-    SubWindowTracker(QMdiSubWindow *sub, QWidget *inner) : QObject(sub), sub_(sub)
+    SubWindowTracker(QMdiSubWindow *sub, QWidget *inner, std::function<void(QMdiSubWindow *)> placed)
+        : QObject(sub), sub_(sub), placed_(std::move(placed))
     {
         inner->installEventFilter(this);
         connect(inner, &QObject::destroyed, sub, [sub] {
@@ -30,6 +35,11 @@ public:
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::ShowToParent || event->type() == QEvent::ZOrderChange) {
+            if (placed_) {
+                auto placed = std::move(placed_);
+                placed_ = nullptr;
+                placed(sub_);
+            }
             sub_->show();
             sub_->mdiArea()->setActiveSubWindow(sub_);
         } else if (event->type() == QEvent::HideToParent && !(sub_->windowState() & Qt::WindowMinimized)) {
@@ -40,7 +50,49 @@ public:
 
 private:
     QMdiSubWindow *sub_;
+    std::function<void(QMdiSubWindow *)> placed_;
 };
+
+int titleBarHeight(const QMdiSubWindow *sub)
+{
+    QStyleOptionTitleBar option;
+    option.initFrom(sub);
+    return sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, sub);
+}
+
+// The smallest size at which a child is still of use: its title bar, with room below it for
+// a few lines of its content and beside it for its caption and buttons.
+QSize usableSize(const QMdiSubWindow *sub)
+{
+    return {200, titleBarHeight(sub) + 40};
+}
+
+// Where the icons of minimised children go, in rows from the bottom left, wrapping at width.
+struct IconRows {
+    std::vector<std::pair<QMdiSubWindow *, QPoint>> places;
+    int height = 0; // the rows' height in all
+};
+
+IconRows iconRows(const std::vector<QMdiSubWindow *> &icons, const QSize &viewport)
+{
+    IconRows rows;
+    int x = 0, rowTop = viewport.height(), rowHeight = 0;
+    for (QMdiSubWindow *sub : icons) {
+        QSize size = sub->size();
+        if (x > 0 && x + size.width() > viewport.width()) {
+            rowTop -= rowHeight;
+            x = 0;
+            rowHeight = 0;
+        }
+        if (x == 0)
+            rowHeight = size.height();
+        rowHeight = std::max(rowHeight, size.height());
+        rows.places.push_back({sub, QPoint(x, rowTop - size.height())});
+        x += size.width();
+    }
+    rows.height = viewport.height() - rowTop + rowHeight;
+    return rows;
+}
 
 } // namespace
 
@@ -49,6 +101,17 @@ TMDIClient::TMDIClient(TForm &frame) : TWinControl(&frame, new QMdiArea)
     area()->setBackground(QColor(128, 128, 128)); // the application workspace grey
     setParent(&frame);
     setAlign(alClient);
+    // The platform's keys for child windows: Ctrl+F4 closes the active one (as its system
+    // menu's Close does, through the form), Ctrl+F6 goes to the next one.
+    auto *closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), area(), nullptr, nullptr,
+                                   Qt::WidgetWithChildrenShortcut);
+    QObject::connect(closeKey, &QShortcut::activated, area(), [this] {
+        if (QMdiSubWindow *sub = area()->activeSubWindow())
+            sub->close();
+    });
+    auto *nextKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F6), area(), nullptr, nullptr,
+                                  Qt::WidgetWithChildrenShortcut);
+    QObject::connect(nextKey, &QShortcut::activated, area(), [this] { area()->activateNextSubWindow(); });
     // A child activated by the user or the platform becomes the screen's active form and the
     // first of the children. The area also activates a child while minimising it; that does
     // not reorder them, so Minimize All finds the order it started from.
@@ -84,8 +147,12 @@ void TMDIClient::adopt(TForm &child)
     sub->setWindowIcon(qApp->windowIcon().isNull() ? QIcon(noIcon) : qApp->windowIcon());
     area()->addSubWindow(sub);
     sub->resize(child.width(), child.height());
+    setUpSystemMenu(sub);
     inner->hide(); // the form shows it, and with it the sub-window
-    new SubWindowTracker(sub, inner);
+    std::function<void(QMdiSubWindow *)> placed;
+    if (child.position() == poDefault)
+        placed = [this](QMdiSubWindow *s) { placeNew(s); };
+    new SubWindowTracker(sub, inner, std::move(placed));
     // The platform's state follows what the user does with the sub-window's buttons.
     QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub,
                      [inner = QPointer<QWidget>(inner)](Qt::WindowStates, Qt::WindowStates now) {
@@ -93,6 +160,43 @@ void TMDIClient::adopt(TForm &child)
                              inner->overrideWindowState(now & (Qt::WindowMinimized | Qt::WindowMaximized));
                      });
     sub->hide();
+}
+
+// The child's system menu holds the platform's entries: Restore, Move, Size, Minimize,
+// Maximize, Close (Ctrl+F4) and Next (Ctrl+F6); the toolkit's "Stay on Top" is no such entry.
+void TMDIClient::setUpSystemMenu(QMdiSubWindow *sub)
+{
+    QMenu *menu = sub->systemMenu();
+    if (!menu)
+        return;
+    for (QAction *a : menu->actions())
+        if (a->text().remove('&').startsWith("Stay on Top"))
+            menu->removeAction(a);
+    QAction *next = new QAction("Nex&t", menu);
+    QObject::connect(next, &QAction::triggered, area(), [this] { area()->activateNextSubWindow(); });
+    menu->addSeparator();
+    menu->addAction(next);
+    // The area's own keys run these; the entries only show them.
+    for (QAction *a : menu->actions())
+        if (a == next || a->text().remove('&') == "Close") {
+            a->setShortcut(QKeySequence(Qt::CTRL | (a == next ? Qt::Key_F6 : Qt::Key_F4)));
+            a->setShortcutContext(Qt::WidgetShortcut);
+        }
+}
+
+void TMDIClient::placeNew(QMdiSubWindow *sub)
+{
+    QSize view = area()->viewport()->size();
+    int step = titleBarHeight(sub);
+    QSize size = sub->size().boundedTo(view).expandedTo(usableSize(sub).boundedTo(view));
+    int others = 0;
+    for (QMdiSubWindow *other : visibleSubs())
+        if (other != sub && !other->isMinimized())
+            ++others;
+    // As many places as the stack has before a child would leave the area.
+    int places = 1 + std::max(0, std::min((view.width() - size.width()) / step, (view.height() - size.height()) / step));
+    int at = (others % places) * step;
+    sub->setGeometry(at, at, size.width(), size.height());
 }
 
 TForm *TMDIClient::formOf(QMdiSubWindow *sub) const
@@ -124,26 +228,127 @@ std::vector<TForm *> TMDIClient::children() const
     return out;
 }
 
+QMdiSubWindow *TMDIClient::subOf(const TForm &child) const
+{
+    for (QMdiSubWindow *sub : area()->subWindowList())
+        if (sub->widget() == child.widget())
+            return sub;
+    return nullptr;
+}
+
+std::vector<QMdiSubWindow *> TMDIClient::visibleSubs() const
+{
+    std::vector<QMdiSubWindow *> subs;
+    for (TForm *child : children())
+        if (QMdiSubWindow *sub = subOf(*child); sub && sub->isVisible())
+            subs.push_back(sub);
+    return subs;
+}
+
+QRect TMDIClient::arrangeArea() const
+{
+    std::vector<QMdiSubWindow *> icons;
+    for (QMdiSubWindow *sub : area()->subWindowList(QMdiArea::CreationOrder))
+        if (sub->isVisible() && sub->isMinimized())
+            icons.push_back(sub);
+    QRect r = area()->viewport()->rect();
+    if (!icons.empty())
+        r.setBottom(r.bottom() - std::min(iconRows(icons, r.size()).height, r.height() / 2));
+    return r;
+}
+
+// A maximised child is restored first: arranging sets every child's place and size anew.
+void TMDIClient::restoreMaximised()
+{
+    for (QMdiSubWindow *sub : visibleSubs())
+        if (sub->isMaximized())
+            sub->showNormal();
+}
+
 void TMDIClient::Cascade()
 {
-    area()->cascadeSubWindows();
+    restoreMaximised();
+    ArrangeIcons();
+    std::vector<QMdiSubWindow *> subs;
+    for (QMdiSubWindow *sub : visibleSubs())
+        if (!sub->isMinimized())
+            subs.push_back(sub);
+    if (subs.empty())
+        return;
+    std::reverse(subs.begin(), subs.end()); // the active child ends up in front, at the bottom right
+    QRect r = arrangeArea();
+    int step = titleBarHeight(subs.front());
+    QSize usable = usableSize(subs.front()).boundedTo(r.size());
+    int fits = 1 + std::max(0, std::min((r.width() - usable.width()) / step, (r.height() - usable.height()) / step));
+    int stack = std::min(int(subs.size()), fits);
+    QSize size(r.width() - (stack - 1) * step, r.height() - (stack - 1) * step);
+    for (std::size_t i = 0; i < subs.size(); ++i) {
+        int at = int(i % std::size_t(stack)) * step;
+        subs[i]->setGeometry(QRect(r.topLeft() + QPoint(at, at), size));
+        subs[i]->raise();
+    }
 }
 
 void TMDIClient::Tile()
 {
-    area()->tileSubWindows();
+    restoreMaximised();
+    ArrangeIcons();
+    std::vector<QMdiSubWindow *> subs;
+    for (QMdiSubWindow *sub : visibleSubs())
+        if (!sub->isMinimized())
+            subs.push_back(sub);
+    if (subs.empty())
+        return;
+    QRect r = arrangeArea();
+    int n = int(subs.size());
+    int rows = std::clamp(r.height() / usableSize(subs.front()).height(), 1, n);
+    int columns = (n + rows - 1) / rows;
+    for (int i = 0; i < n; ++i) {
+        int column = i / rows;
+        // The last column shares the area's height among the children it has.
+        int inColumn = column == columns - 1 ? n - column * rows : rows;
+        int row = i % rows;
+        int x0 = r.left() + r.width() * column / columns, x1 = r.left() + r.width() * (column + 1) / columns;
+        int y0 = r.top() + r.height() * row / inColumn, y1 = r.top() + r.height() * (row + 1) / inColumn;
+        subs[std::size_t(i)]->setGeometry(x0, y0, x1 - x0, y1 - y0);
+    }
 }
 
-// Lines up the minimised children's icons along the bottom edge, left to right.
 void TMDIClient::ArrangeIcons()
 {
-    int x = 0;
-    for (QMdiSubWindow *sub : area()->subWindowList(QMdiArea::CreationOrder)) {
-        if (!sub->isMinimized() || !sub->isVisible())
-            continue;
-        sub->move(x, area()->viewport()->height() - sub->height());
-        x += sub->width();
+    std::vector<QMdiSubWindow *> icons;
+    for (QMdiSubWindow *sub : area()->subWindowList(QMdiArea::CreationOrder))
+        if (sub->isVisible() && sub->isMinimized())
+            icons.push_back(sub);
+    for (const auto &[sub, place] : iconRows(icons, area()->viewport()->size()).places)
+        sub->move(place);
+}
+
+// Qt maximises a child that is activated while another is maximised, and restores one that
+// loses a maximised neighbour; the platform changes only the child it is asked about.
+void TMDIClient::setChildState(TForm &child, Qt::WindowState state)
+{
+    QMdiSubWindow *sub = subOf(child);
+    if (!sub) {
+        child.widget()->setWindowState(state);
+        return;
     }
+    std::vector<std::pair<QMdiSubWindow *, bool>> maximised;
+    for (QMdiSubWindow *other : area()->subWindowList())
+        if (other != sub)
+            maximised.push_back({other, other->isMaximized()});
+    area()->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+    switch (state) {
+    case Qt::WindowMinimized: sub->showMinimized(); break;
+    case Qt::WindowMaximized: sub->showMaximized(); break;
+    default: sub->showNormal(); break;
+    }
+    for (const auto &[other, wasMaximised] : maximised)
+        if (wasMaximised && !other->isMaximized() && !other->isMinimized())
+            other->showMaximized();
+    area()->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, false);
+    if (state == Qt::WindowMinimized)
+        ArrangeIcons();
 }
 
 void TMDIClient::setWindowMenu(TMenuItem *item)

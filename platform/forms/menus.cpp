@@ -9,6 +9,7 @@
 #include <QJsonValue>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <algorithm>
 
 namespace {
@@ -272,4 +273,10 @@ void TMainMenu::attachTo(TForm &form)
     }
     barControl_->setParent(&form);
     barControl_->setAlign(alTop);
+    // F10 selects the menu bar, at its first title, wherever the focus is in the window.
+    auto *f10 = new QShortcut(QKeySequence(Qt::Key_F10), form.widget(), nullptr, nullptr, Qt::WindowShortcut);
+    QObject::connect(f10, &QShortcut::activated, bar_.data(), [this] {
+        if (QMenuBar *bar = menuBar(); bar && !bar->actions().isEmpty())
+            bar->setActiveAction(bar->actions().first());
+    });
 }
