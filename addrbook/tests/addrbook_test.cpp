@@ -6,6 +6,7 @@
 #include "qtext.h"
 #include "sampledata.h"
 #include "session.h"
+#include "tempaliases.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -17,9 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <array>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -57,13 +56,9 @@ protected:
 
     void SetUp() override
     {
-        char pattern[] = "/tmp/qmk_addrbook_XXXXXX";
-        dir_ = mkdtemp(pattern);
-        dbPath_ = dir_ + "/local.db";
+        aliases_ = std::make_unique<TempAliases>("[QMKLOCAL]\ndriver = sqlite\npath = local.db\n", "qmk_addrbook");
+        dbPath_ = aliases_->path("local.db");
         sql(createAddress);
-        std::ofstream(dir_ + "/aliases.conf") << "[QMKLOCAL]\ndriver = sqlite\npath = local.db\n";
-        setenv("QUILLMARK_ALIASES", (dir_ + "/aliases.conf").c_str(), 1);
-        engine::shutdown();
         InitDataAccess();
         Form1 = new TForm1(Application);
         Form1->Show();
@@ -73,57 +68,27 @@ protected:
     {
         delete Form1;
         Form1 = nullptr;
-        engine::shutdown();
-        engine::setBusyTimeout(5000);
-        unsetenv("QUILLMARK_ALIASES");
-        std::filesystem::remove_all(dir_);
+        aliases_.reset();
     }
 
     // Runs statements on the alias' file through a connection of the test's own.
-    void sql(const String &text)
-    {
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(dbPath_.c_str(), &db), SQLITE_OK);
-        char *error = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, text.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(db);
-    }
+    void sql(const String &text) { rawExec(dbPath_, text); }
 
     // The rows of a select on the alias' file, each value's bytes ("<null>" for null).
     std::vector<Row> rows(const String &select = "SELECT * FROM ADDRESS ORDER BY rowid")
     {
-        std::vector<Row> out;
-        sqlite3 *db = nullptr;
-        sqlite3_open(dbPath_.c_str(), &db);
-        sqlite3_stmt *stmt = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db, select.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
-            Row row;
-            for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-                auto *bytes = static_cast<const char *>(sqlite3_column_blob(stmt, i));
-                row.push_back(sqlite3_column_type(stmt, i) == SQLITE_NULL
-                                  ? String("<null>")
-                                  : String(bytes ? bytes : "", std::size_t(sqlite3_column_bytes(stmt, i))));
-            }
-            out.push_back(row);
-        }
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-        return out;
+        return rawRows(dbPath_, select);
     }
 
     void insertRow(const Address &a)
     {
-        sqlite3 *db = nullptr;
-        sqlite3_open(dbPath_.c_str(), &db);
+        RawConnection db(dbPath_);
         sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO ADDRESS VALUES (?, ?, ?, ?, ?, ?, ?, ?)", -1, &stmt, nullptr);
+        sqlite3_prepare_v2(db.handle(), "INSERT INTO ADDRESS VALUES (?, ?, ?, ?, ?, ?, ?, ?)", -1, &stmt, nullptr);
         for (int i = 0; i < 8; ++i)
             sqlite3_bind_text(stmt, i + 1, a[std::size_t(i)].c_str(), -1, SQLITE_TRANSIENT);
-        EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE) << sqlite3_errmsg(db);
+        EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE) << sqlite3_errmsg(db.handle());
         sqlite3_finalize(stmt);
-        sqlite3_close(db);
     }
 
     TEdit *edit(int i) const
@@ -163,7 +128,7 @@ protected:
     }
     void pressInGrid(int key) { QTest::keyClick(Form1->DBGrid1->tableView(), Qt::Key(key)); }
 
-    String dir_;
+    std::unique_ptr<TempAliases> aliases_;
     String dbPath_;
 };
 
@@ -530,7 +495,7 @@ TEST_F(AddrbookTest, AnUnreachableTableFailsTheFirstInsertAndTheGridStaysEmpty)
         {"the database file missing", [this] { std::filesystem::remove(dbPath_); }, engine::CannotOpenDatabase},
         {"the alias not configured",
          [this] {
-             std::ofstream(dir_ + "/aliases.conf") << "[OTHER]\ndriver = sqlite\npath = local.db\n";
+             aliases_->write("[OTHER]\ndriver = sqlite\npath = local.db\n");
              engine::shutdown();
              InitDataAccess();
          },
@@ -554,14 +519,12 @@ TEST_F(AddrbookTest, AnUnreachableTableFailsTheFirstInsertAndTheGridStaysEmpty)
 
 TEST(AddrbookStartup, AnEngineThatCannotStartEndsTheProgramWithCodeOne)
 {
-    char pattern[] = "/tmp/qmk_addrbook_XXXXXX";
-    String dir = mkdtemp(pattern);
-    std::ofstream(dir + "/aliases.conf") << "[QMKLOCAL]\ndriver = nosuch\npath = local.db\n";
+    TempAliases aliases("[QMKLOCAL]\ndriver = nosuch\npath = local.db\n", "qmk_addrbook");
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("QUILLMARK_AUTO_ANSWER", "1");
-    env.insert("QUILLMARK_ALIASES", QString::fromStdString(dir + "/aliases.conf"));
+    env.insert("QUILLMARK_ALIASES", QString::fromStdString(aliases.aliasFile()));
     program.setProcessEnvironment(env);
     program.start(ADDRBOOK_PATH, {});
     ASSERT_TRUE(program.waitForFinished(30000));
@@ -571,7 +534,6 @@ TEST(AddrbookStartup, AnEngineThatCannotStartEndsTheProgramWithCodeOne)
                            QRegularExpression::escape(QString::fromStdString(engine::statusText(engine::UnknownDriver))) +
                            "[^\n]*aliases\\.conf:1: [^\n]*\\.\n");
     EXPECT_TRUE(box.match(err).hasMatch()) << err.toStdString();
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

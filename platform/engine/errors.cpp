@@ -64,6 +64,11 @@ void clearFaults()
 
 namespace detail {
 
+void clearErrors()
+{
+    errorStack.clear();
+}
+
 // Starts a new error stack: the status' own text, then each non-empty detail. Returns status.
 Status fail(Status status, std::initializer_list<String> details)
 {

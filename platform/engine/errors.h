@@ -12,5 +12,7 @@ Status fail(Status status, std::initializer_list<String> details = {});
 Status failSqlite(sqlite3 *db, int rc, Status fallback, std::initializer_list<String> details = {});
 Status statusOfSqlite(int rc, Status fallback);
 Status checkFault(FaultSite site);
+// Forgets the error stack of the last failed call.
+void clearErrors();
 
 } // namespace engine::detail

@@ -10,7 +10,8 @@ namespace detail {
 namespace {
 
 bool initialized = false;
-int busyTimeout = 5000;
+constexpr int defaultBusyTimeout = 5000;
+int busyTimeout = defaultBusyTimeout;
 std::vector<AliasInfo> configured;
 HandleTable<Database> databases;
 std::map<String, DatabaseHandle> databaseOfAlias;
@@ -66,6 +67,9 @@ Status shutdown()
     databaseOfAlias.clear();
     configured.clear();
     initialized = false;
+    busyTimeout = defaultBusyTimeout;
+    clearFaults();
+    clearErrors();
     return Ok;
 }
 

@@ -2,43 +2,25 @@
 
 #include "session.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sqlite3.h>
-
 void DataTest::SetUp()
 {
-    char pattern[] = "/tmp/qmk_data_XXXXXX";
-    dir_ = mkdtemp(pattern);
-    dbPath_ = dir_ + "/test.db";
-    String aliases = dir_ + "/aliases.conf";
-    std::ofstream(aliases) << "[TEST]\ndriver = sqlite\npath = test.db\n";
-    setenv("QUILLMARK_ALIASES", aliases.c_str(), 1);
-    engine::shutdown();
-    engine::clearFaults();
+    aliases_ = std::make_unique<TempAliases>("[TEST]\ndriver = sqlite\npath = test.db\n", "qmk_data");
+    dir_ = aliases_->dir();
+    dbPath_ = aliases_->path("test.db");
     InitDataAccess();
     owner_ = std::make_unique<TComponent>(nullptr);
 }
 
+// The components go before the engine stops.
 void DataTest::TearDown()
 {
     owner_.reset();
-    engine::clearFaults();
-    engine::shutdown();
-    unsetenv("QUILLMARK_ALIASES");
-    std::filesystem::remove_all(dir_);
+    aliases_.reset();
 }
 
 void DataTest::rawSql(const String &sql)
 {
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(dbPath_.c_str(), &db), SQLITE_OK);
-    char *error = nullptr;
-    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-    EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
+    rawExec(dbPath_, sql);
 }
 
 void DataTest::createNumbers(int count, const String &table)

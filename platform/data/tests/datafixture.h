@@ -2,6 +2,7 @@
 // A temporary directory with an alias TEST on its own SQLite file, the engine started on it.
 #include "dataset.h"
 #include "engine.h"
+#include "tempaliases.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ protected:
     String dbPath_;
 
 private:
+    std::unique_ptr<TempAliases> aliases_;
     std::unique_ptr<TComponent> owner_;
 };
 

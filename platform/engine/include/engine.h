@@ -121,8 +121,9 @@ enum class FaultSite : std::uint8_t {
 // On an initialised engine it does nothing and returns Ok.
 Status init();
 
-// Closes every cursor, statement and database and forgets the configuration; init() may be
-// called again (tests use this to switch configurations). Every handle becomes invalid.
+// Closes every cursor, statement and database and forgets the configuration, the busy timeout
+// set, the armed faults and the error stack; init() may be called again (tests use this to
+// switch configurations) and starts as the first did. Every handle becomes invalid.
 Status shutdown();
 
 bool isInitialized();

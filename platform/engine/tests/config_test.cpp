@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sqlite3.h>
+#include <thread>
 
 using namespace engine;
 
@@ -218,6 +219,36 @@ TEST_F(EngineTest, FaultHookFailsTheChosenCall)
     EXPECT_EQ(errorMessage(DatabaseFault), "Database read or write failed. Injected fault");
     EXPECT_EQ(getNextRecord(cursor, &r), Ok);
     EXPECT_EQ(r.values[0], Value::integer(2));
+}
+
+// A stop forgets what the tests of the last run set: the armed faults, the error stack and the
+// busy timeout, which is the default again (a lock released in a tenth of a second is waited for).
+TEST_F(EngineTest, ShutdownForgetsFaultsErrorsAndTheBusyTimeout)
+{
+    createDatabase("CREATE TABLE T (A INTEGER PRIMARY KEY); INSERT INTO T VALUES (1)");
+    failNext(FaultSite::Read, DatabaseFault, 1);
+    failNext(FaultSite::OpenDatabase, CannotOpenDatabase);
+    DatabaseHandle db = 0;
+    EXPECT_EQ(openDatabase("TEST", &db), CannotOpenDatabase);
+    setBusyTimeout(1);
+    ASSERT_EQ(shutdown(), Ok);
+    EXPECT_TRUE(lastErrors().empty());
+    ASSERT_EQ(init(), Ok);
+
+    RawConnection locker(dbPath_);
+    locker.exec("BEGIN EXCLUSIVE");
+    std::thread release([&locker] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        locker.exec("COMMIT");
+    });
+    db = open();
+    CursorHandle cursor = 0;
+    Status opened = openTable(db, "T", &cursor);
+    release.join();
+    ASSERT_EQ(opened, Ok) << errorMessage(opened);
+    Record r;
+    EXPECT_EQ(getNextRecord(cursor, &r), Ok);
+    EXPECT_EQ(getNextRecord(cursor, &r), AtEnd);
 }
 
 TEST_F(EngineTest, InvalidHandlesAreRefused)

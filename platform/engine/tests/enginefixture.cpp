@@ -1,56 +1,40 @@
 #include "enginefixture.h"
 
-#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <filesystem>
-#include <fstream>
-#include <sqlite3.h>
 
 void EngineTest::SetUp()
 {
-    char pattern[] = "/tmp/qmk_engine_XXXXXX";
-    dir_ = mkdtemp(pattern);
-    dbPath_ = dir_ + "/test.db";
-    engine::clearFaults();
+    aliases_ = std::make_unique<TempAliases>("", "qmk_engine");
+    dir_ = aliases_->dir();
+    dbPath_ = aliases_->path("test.db");
     ASSERT_EQ(useAliases("[TEST]\ndriver = sqlite\npath = test.db\n"), engine::Ok);
 }
 
 void EngineTest::TearDown()
 {
-    engine::shutdown();
-    engine::clearFaults();
-    engine::setBusyTimeout(5000);
-    unsetenv("QUILLMARK_ALIASES");
-    std::filesystem::remove_all(dir_);
+    aliases_.reset();
 }
 
 engine::Status EngineTest::useAliases(const String &text)
 {
     engine::shutdown();
-    String file = dir_ + "/aliases.conf";
-    std::ofstream(file, std::ios::binary) << text;
-    setenv("QUILLMARK_ALIASES", file.c_str(), 1);
+    aliases_->write(text);
     return engine::init();
 }
 
 void EngineTest::createDatabase(const String &sql)
 {
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(dbPath_.c_str(), &db), SQLITE_OK);
-    char *error = nullptr;
-    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-    EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
+    rawExec(dbPath_, sql);
 }
 
 void EngineTest::rawSql(const String &sql)
 {
-    createDatabase(sql);
+    rawExec(dbPath_, sql);
 }
 
 engine::DatabaseHandle EngineTest::open()

@@ -1,8 +1,10 @@
 #pragma once
 // A temporary directory with its own alias configuration and SQLite files, for engine tests.
 #include "engine.h"
+#include "tempaliases.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 struct sqlite3;
 
@@ -23,6 +25,7 @@ protected:
     void rawSql(const String &sql);
     engine::DatabaseHandle open();
     String errorMessage(engine::Status status) const;
+    std::unique_ptr<TempAliases> aliases_;
     String dir_;
     String dbPath_;
 };

@@ -1,5 +1,6 @@
 // dbsetup through its real executable, on alias configurations in temporary directories.
 #include "engine.h"
+#include "tempaliases.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,21 +16,12 @@ class DbSetupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/qmk_dbsetup_XXXXXX";
-        dir_ = mkdtemp(pattern);
-        writeAliases("[QMKLOCAL]\npath = local/qmklocal.db\n[DBDEMOS]\npath = demos.db\n");
+        aliases_ = std::make_unique<TempAliases>("[QMKLOCAL]\npath = local/qmklocal.db\n[DBDEMOS]\npath = demos.db\n",
+                                                 "qmk_dbsetup");
+        dir_ = aliases_->dir();
     }
-    void TearDown() override
-    {
-        engine::shutdown();
-        unsetenv("QUILLMARK_ALIASES");
-        std::filesystem::remove_all(dir_);
-    }
-    void writeAliases(const String &text)
-    {
-        std::ofstream(dir_ + "/aliases.conf") << text;
-        setenv("QUILLMARK_ALIASES", (dir_ + "/aliases.conf").c_str(), 1);
-    }
+    void TearDown() override { aliases_.reset(); }
+    void writeAliases(const String &text) { aliases_->write(text); }
     // Runs dbsetup with the arguments; its exit code, its standard error in *errors.
     int dbsetup(const String &arguments = "", String *errors = nullptr)
     {
@@ -44,31 +36,12 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     // Every row of a query as one text, rows separated by newlines.
-    String dump(const String &file, const String &sql)
-    {
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt *stmt = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sql;
-        String out;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-                const unsigned char *t = sqlite3_column_text(stmt, c);
-                out += (c ? "|" : "") + String(t ? reinterpret_cast<const char *>(t) : "NULL");
-            }
-            out += "\n";
-        }
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-        return out;
-    }
+    String dump(const String &file, const String &sql) { return rawDump(file, sql); }
     void exec(const String &file, const String &sql, int expected = SQLITE_OK)
     {
-        sqlite3 *db = nullptr;
-        sqlite3_open(file.c_str(), &db);
-        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) & 0xff, expected) << sql;
-        sqlite3_close(db);
+        RawConnection(file).exec(sql, expected);
     }
+    std::unique_ptr<TempAliases> aliases_;
     String dir_;
 };
 
