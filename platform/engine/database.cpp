@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include "counters.h"
 #include "errors.h"
 #include "tableschema.h"
 
@@ -86,7 +87,7 @@ int runOnReader(Reader *reader, const char *sql)
     sqlite3_stmt *&stmt = reader->statements[sql];
     if (!stmt && sqlite3_prepare_v3(reader->conn, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
         return sqlite3_errcode(reader->conn);
-    int rc = sqlite3_step(stmt);
+    int rc = stepStatement(stmt);
     sqlite3_reset(stmt);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
@@ -175,7 +176,7 @@ std::uint32_t Database::seenVersion() const
 std::uint32_t Database::currentVersion()
 {
     if (dataVersion_ || cached("PRAGMA data_version", &dataVersion_) == Ok) {
-        sqlite3_step(dataVersion_);
+        stepStatement(dataVersion_);
         sqlite3_reset(dataVersion_);
     }
     return seenVersion();
@@ -228,10 +229,7 @@ void Database::endLingering()
     if (!reader)
         return;
     lingering_ = nullptr;
-    for (auto &entry : reader->statements)
-        sqlite3_reset(entry.second);
-    if (!sqlite3_get_autocommit(reader->conn))
-        runOnReader(reader, "COMMIT");
+    endSnapshot(reader);
     if (int(idle_.size()) < idleReaderLimit) {
         idle_.push_back(reader);
         return;
@@ -244,6 +242,17 @@ void Database::endLingering()
             return;
         }
     }
+}
+
+// Ends the reader's read transaction: its statements are reset and an explicit transaction
+// committed. A result that holds every row it has calls this, so that it no longer keeps
+// other programs' changes in the write-ahead log.
+void Database::endSnapshot(Reader *reader)
+{
+    for (auto &entry : reader->statements)
+        sqlite3_reset(entry.second);
+    if (!sqlite3_get_autocommit(reader->conn))
+        runOnReader(reader, "COMMIT");
 }
 
 void Database::setBusyTimeout(int milliseconds)
@@ -270,7 +279,7 @@ SchemaCache &Database::schemas()
 {
     std::int64_t version = -2;
     if (schemaVersionOf_ || cached("PRAGMA schema_version", &schemaVersionOf_) == Ok) {
-        if (sqlite3_step(schemaVersionOf_) == SQLITE_ROW)
+        if (stepStatement(schemaVersionOf_) == SQLITE_ROW)
             version = sqlite3_column_int64(schemaVersionOf_, 0);
         sqlite3_reset(schemaVersionOf_);
     }

@@ -22,6 +22,18 @@ struct ColumnCache {
     int prepares = -1;
 };
 
+// How a reader runs a query that reads one table in rowid order, positioned by rowid; found
+// once for the schema its statements were prepared against.
+struct KeyedPlan {
+    bool keyed = false;
+    String forward;   // the rows with rowid >= ?A, in rowid order, the first ?B skipped
+    String backward;  // the rows with rowid <= ?A, in descending order, the first ?B skipped
+    String between;   // the number of rows with rowid between ?A and ?B
+    String last;      // the table's highest rowid
+    String count;     // the number of the query's rows
+    int prepares = -1;  // the forward statement's count of preparations when this was found
+};
+
 // A reader connection holding a read transaction (a snapshot) while a query cursor uses it:
 // its statement's own, or an explicit one once the cursor needs it to outlast the statement.
 struct Reader {
@@ -29,6 +41,7 @@ struct Reader {
     std::map<String, sqlite3_stmt *> statements;
     std::map<sqlite3_stmt *, ColumnCache> columns;
     std::vector<Record> spareRecords;  // rows of closed results, read into again
+    std::map<String, KeyedPlan> plans;  // by the query's text
 };
 
 // How the connections of a database open its file: by name, or by URI for a read-only one.
@@ -51,6 +64,7 @@ public:
     Status keepSnapshot(Reader *reader);
     void returnReader(Reader *reader);
     void endLingering();
+    void endSnapshot(Reader *reader);
     void setBusyTimeout(int milliseconds);
     Status transaction(const char *sql);
     SchemaCache &schemas();

@@ -1,5 +1,6 @@
 // Statements: SQL text with positional parameters, prepared once on the database's main
 // connection and run in autocommit; a statement that returns rows runs as a snapshot.
+#include "counters.h"
 #include "database.h"
 #include "errors.h"
 #include "handles.h"
@@ -41,9 +42,9 @@ Status runToEnd(Statement *st)
     sqlite3 *conn = st->db->connection();
     for (std::size_t i = 0; i < st->params.size(); ++i)
         bindValue(stmt, int(i) + 1, st->params[i]);
-    int rc = sqlite3_step(stmt);
+    int rc = stepStatement(stmt);
     while (rc == SQLITE_ROW)
-        rc = sqlite3_step(stmt);
+        rc = stepStatement(stmt);
     Status s = rc == SQLITE_DONE ? Ok : failSqlite(conn, rc, DatabaseFault);
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);

@@ -1,5 +1,6 @@
 #include "tablecursor.h"
 
+#include "counters.h"
 #include "database.h"
 #include "errors.h"
 #include "session.h"
@@ -68,7 +69,7 @@ Status TableCursor::select(KeyCondition from, bool descending, std::int64_t limi
     rows->clear();
     rows->reserve(std::size_t(limit));
     // The limit's last row ends the read: no further step is needed to learn that.
-    while (std::int64_t(rows->size()) < limit && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    while (std::int64_t(rows->size()) < limit && (rc = stepStatement(stmt)) == SQLITE_ROW) {
         Row &row = rows->emplace_back();
         row.values.reserve(fields);
         for (std::size_t i = 0; i < fields; ++i)
@@ -129,7 +130,7 @@ Status TableCursor::countRows(KeyCondition from, std::int64_t limit, std::int64_
         return s;
     if (limit > 0)
         sqlite3_bind_int64(stmt, sqlite3_bind_parameter_count(stmt), limit);
-    int rc = sqlite3_step(stmt);
+    int rc = stepStatement(stmt);
     *rows = rc == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
@@ -464,7 +465,7 @@ void transactionStep(Database *db, const char *sql)
 {
     sqlite3_stmt *stmt = nullptr;
     if (db->cached(sql, &stmt) == Ok) {
-        sqlite3_step(stmt);
+        stepStatement(stmt);
         sqlite3_reset(stmt);
     }
 }

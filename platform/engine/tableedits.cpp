@@ -1,6 +1,7 @@
 // Record edits through a table cursor. Modify and delete address the row by its key and
 // first check, inside one write transaction, that it still holds what was read: another
 // program's change or delete is reported and nothing is changed.
+#include "counters.h"
 #include "database.h"
 #include "errors.h"
 #include "tablecursor_p.h"
@@ -18,7 +19,7 @@ Status run(Database *db, const String &sql, const std::vector<Value> &values, co
         return s;
     for (std::size_t i = 0; i < values.size(); ++i)
         bindValue(stmt, int(i) + 1, values[i]);
-    int rc = sqlite3_step(stmt);
+    int rc = stepStatement(stmt);
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     return rc == SQLITE_DONE ? Ok : failSqlite(db->connection(), rc, DatabaseFault, {Format("Table: %s", {table})});
@@ -95,7 +96,7 @@ Status TableCursor::insert(const std::vector<Value> &values, Bookmark *bookmark)
         if (Status s = db_->cached(find + " FROM " + schema_->quotedTable + " WHERE rowid = ?", &stmt))
             return s;
         sqlite3_bind_int64(stmt, 1, sqlite3_last_insert_rowid(db_->connection()));
-        if (sqlite3_step(stmt) == SQLITE_ROW)
+        if (stepStatement(stmt) == SQLITE_ROW)
             for (std::size_t i = 0; i < schema_->keyColumns.size(); ++i)
                 key.push_back(columnValue(stmt, int(i)));
         sqlite3_reset(stmt);

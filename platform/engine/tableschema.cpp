@@ -1,5 +1,6 @@
 #include "tableschema.h"
 
+#include "counters.h"
 #include "database.h"
 #include "errors.h"
 #include "fieldtypes.h"
@@ -128,7 +129,7 @@ Status readSchema(Database *db, const String &tableName, TableSchema *schema)
     if (Status s = db->cached("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE", &stmt))
         return s;
     sqlite3_bind_text(stmt, 1, wanted.data(), int(wanted.size()), SQLITE_TRANSIENT);
-    int rc = sqlite3_step(stmt);
+    int rc = stepStatement(stmt);
     if (rc == SQLITE_ROW)
         schema->table = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
     sqlite3_reset(stmt);
@@ -141,7 +142,7 @@ Status readSchema(Database *db, const String &tableName, TableSchema *schema)
         return s;
     sqlite3_bind_text(stmt, 1, schema->table.data(), int(schema->table.size()), SQLITE_TRANSIENT);
     std::vector<ColumnRow> rows;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    while ((rc = stepStatement(stmt)) == SQLITE_ROW) {
         const char *type = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1));
         rows.push_back({reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)), type ? type : "",
                         sqlite3_column_int(stmt, 2) != 0, sqlite3_column_int(stmt, 3) != 0,

@@ -1,6 +1,9 @@
 // Query results: navigation, bookmarks and counts over a snapshot larger than its window.
 #include "enginefixture.h"
 
+#include <filesystem>
+#include <sqlite3.h>
+
 using namespace engine;
 
 namespace {
@@ -146,7 +149,7 @@ TEST_F(SnapshotTest, RunAgainDescribesChangedColumnsAndExpressions)
 TEST_F(SnapshotTest, ResultsBeyondTheirWindowKeepTheirSnapshotThroughReRuns)
 {
     const char *change = "INSERT INTO N (T) VALUES ('new'); DELETE FROM N WHERE I = (SELECT min(I) FROM N)";
-    const String sqlOf[] = {"SELECT * FROM N ORDER BY I", "SELECT * FROM N WHERE I < (SELECT min(I) + 100 FROM N)"};
+    const String sqlOf[] = {"SELECT * FROM N ORDER BY I", "SELECT * FROM N", "SELECT * FROM N WHERE I < (SELECT min(I) + 100 FROM N)"};
     for (const String &sql : sqlOf) {
         for (bool countFirst : {false, true}) {
             SCOPED_TRACE(sql + (countFirst ? ", counted first" : ", read first"));
@@ -168,4 +171,151 @@ TEST_F(SnapshotTest, ResultsBeyondTheirWindowKeepTheirSnapshotThroughReRuns)
             closeCursor(c);
         }
     }
+}
+
+namespace {
+
+// One move of a script run on two results with the same rows: what it gave, as text.
+struct Move {
+    enum Kind { Next, Prior, Skip, Begin, End, Mark, GoMark, Current, Count } kind;
+    std::int32_t n = 0;
+};
+
+std::vector<String> runScript(CursorHandle c, const std::vector<Move> &script)
+{
+    std::vector<String> out;
+    Bookmark mark;
+    for (const Move &m : script) {
+        Record r;
+        std::int32_t moved = 0, count = 0;
+        Status s = Ok;
+        switch (m.kind) {
+        case Move::Next: s = getNextRecord(c, &r); break;
+        case Move::Prior: s = getPriorRecord(c, &r); break;
+        case Move::Skip: s = skipRecords(c, m.n, &moved, &r); break;
+        case Move::Begin: s = setToBegin(c); break;
+        case Move::End: s = setToEnd(c); break;
+        case Move::Mark: s = getBookmark(c, &mark); break;
+        case Move::GoMark: s = setToBookmark(c, mark); break;
+        case Move::Current: s = getRecord(c, &r); break;
+        case Move::Count: s = getRecordCount(c, &count); break;
+        }
+        String line = IntToStr(s) + " moved " + IntToStr(moved) + " count " + IntToStr(count);
+        if (!r.values.empty())
+            line += " row " + IntToStr(r.values[0].asInteger());
+        out.push_back(line);
+    }
+    return out;
+}
+
+} // namespace
+
+// A query that reads one table in rowid order is positioned by rowid: every move gives what
+// the same rows read by position give, also far beyond the kept window and across its ends.
+TEST_F(SnapshotTest, ResultsReadInRowidOrderMoveAsResultsReadByPosition)
+{
+    rawSql("CREATE TABLE W (I INTEGER PRIMARY KEY, T TEXT) WITHOUT ROWID; INSERT INTO W SELECT * FROM N");
+    const std::vector<Move> script = {
+        {Move::Next}, {Move::Next}, {Move::Skip, 5}, {Move::Skip, -2}, {Move::Skip, 5000}, {Move::Mark},
+        {Move::Skip, -4500}, {Move::Skip, 70}, {Move::Skip, -70}, {Move::Prior}, {Move::Skip, 2147483647},
+        {Move::Next}, {Move::Prior}, {Move::Skip, -2147483647 - 1}, {Move::Prior}, {Move::Next},
+        {Move::End}, {Move::Prior}, {Move::Skip, -10}, {Move::Skip, 20}, {Move::End}, {Move::Skip, -5000},
+        {Move::Begin}, {Move::Skip, 6000}, {Move::Begin}, {Move::Skip, -3}, {Move::End}, {Move::Skip, 3},
+        {Move::GoMark}, {Move::Current}, {Move::Next}, {Move::Prior}, {Move::Prior}, {Move::Count},
+        {Move::Begin}, {Move::Skip, 40}, {Move::Skip, -45}, {Move::End}, {Move::Skip, -7000}, {Move::Skip, 7000}};
+    struct Case {
+        const char *keyed, *byPosition;
+    } cases[] = {
+        {"SELECT * FROM N", "SELECT * FROM N ORDER BY I"},
+        {"SELECT I, T FROM N WHERE I % 3 <> 0 AND I > :LOW;", "SELECT I, T FROM N WHERE I % 3 <> 0 AND I > :LOW ORDER BY I"},
+        {"SELECT * FROM N WHERE I > :LOW -- last\n", "SELECT * FROM W WHERE I > :LOW"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keyed);
+        auto run = [&](const char *sql, bool keyed) {
+            StatementHandle st = 0;
+            EXPECT_EQ(prepareStatement(db_, sql, &st), Ok);
+            bindParam(st, 0, Value::integer(3));
+            CursorHandle cursor = 0;
+            EXPECT_EQ(execute(st, &cursor), Ok);
+            freeStatement(st);
+            Bookmark bm;
+            Record r;
+            getNextRecord(cursor, &r);
+            EXPECT_EQ(r.bookmark.empty() ? 0 : r.bookmark[0], keyed ? 'R' : 'P');
+            setToBegin(cursor);
+            std::vector<String> out = runScript(cursor, script);
+            setToBegin(cursor);
+            const std::vector<std::int64_t> forward = readForward(cursor);
+            const std::vector<std::int64_t> backward = readBackward(cursor);
+            out.push_back(IntToStr(std::int64_t(forward.size())) + " " + IntToStr(std::int64_t(backward.size())));
+            EXPECT_EQ(forward, std::vector<std::int64_t>(backward.rbegin(), backward.rend()));
+            closeCursor(cursor);
+            return out;
+        };
+        const std::vector<String> keyed = run(c.keyed, true), byPosition = run(c.byPosition, false);
+        ASSERT_EQ(keyed.size(), byPosition.size());
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            EXPECT_EQ(keyed[i], byPosition[i]) << "move " << i;
+    }
+}
+
+// The order stays the query's own: a query that SQLite runs through an index in another order
+// than the rowids', or that names no table of rowids, is read by position.
+TEST_F(SnapshotTest, QueriesInAnotherOrderThanTheRowidsKeepTheirOrder)
+{
+    rawSql("CREATE INDEX N_T ON N (T); CREATE VIEW V AS SELECT * FROM N");
+    struct Case {
+        const char *sql, *ordered;
+    } cases[] = {
+        {"SELECT * FROM N WHERE T > 'row 9990'", "SELECT * FROM N WHERE T > 'row 9990' ORDER BY T"},
+        {"SELECT * FROM V WHERE I > 9990", "SELECT * FROM N WHERE I > 9990 ORDER BY I"},
+    };
+    for (const Case &k : cases) {
+        const char *sql = k.sql;
+        SCOPED_TRACE(sql);
+        CursorHandle c = query(sql);
+        CursorHandle raw = query(k.ordered);
+        const std::vector<std::int64_t> expected = readForward(raw);
+        EXPECT_EQ(readForward(c), expected);
+        setToEnd(c);
+        EXPECT_EQ(readBackward(c), std::vector<std::int64_t>(expected.rbegin(), expected.rend()));
+        Record r;
+        setToBegin(c);
+        ASSERT_EQ(getNextRecord(c, &r), Ok);
+        EXPECT_EQ(r.bookmark[0], 'P');
+        closeCursor(c);
+        closeCursor(raw);
+    }
+}
+
+// A result that holds all its rows ends its read transaction: while it stays open, another
+// program's commits are checkpointed and the write-ahead log is reused from its start, so it
+// stays near SQLite's checkpoint size (1,000 pages) instead of growing with every commit.
+TEST_F(SnapshotTest, ResultsHeldWholeLeaveTheLogToOtherProgramsCheckpoints)
+{
+    rawSql("CREATE TABLE S (I INTEGER PRIMARY KEY, T TEXT); INSERT INTO S SELECT I, T FROM N WHERE I <= 300;"
+           "CREATE TABLE LOG (X BLOB)");
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(dbPath_.c_str(), &other), SQLITE_OK);
+    sqlite3_exec(other, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+    // The first is read as a grid of five rows shows it; the second, read by position, to its end.
+    for (const char *sql : {"SELECT * FROM S", "SELECT * FROM S WHERE I % 2 = 0 ORDER BY I DESC"}) {
+        SCOPED_TRACE(sql);
+        CursorHandle c = query(sql);
+        const bool whole = String(sql).find("ORDER") != String::npos;
+        Record r;
+        for (int i = 0; i < 5 && !whole; ++i)
+            ASSERT_EQ(getNextRecord(c, &r), Ok);
+        const std::vector<std::int64_t> before = whole ? readForward(c) : std::vector<std::int64_t>();
+        for (int i = 0; i < 3000; ++i)
+            ASSERT_EQ(sqlite3_exec(other, "INSERT INTO LOG VALUES (randomblob(1000)); DELETE FROM S WHERE I = 2",
+                                   nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_LT(std::filesystem::file_size(dbPath_ + "-wal"), 1100u * (4096 + 24));
+        setToBegin(c);
+        const std::vector<std::int64_t> rows = readForward(c);
+        EXPECT_EQ(rows.size(), whole ? before.size() : 300u);
+        closeCursor(c);
+    }
+    sqlite3_close(other);
 }
