@@ -32,9 +32,6 @@ public:
     void NearestButtonClick(TObject *Sender);
     void ApplyButtonClick(TObject *Sender);
     void CancelButtonClick(TObject *Sender);
-
-protected:
-    bool CloseQuery() override;
 };
 
 extern TForm1 *Form1;

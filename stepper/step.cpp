@@ -83,16 +83,3 @@ void TForm1::FreeButtonClick(TObject *)
     GetButton->setEnabled(true);
     FreeButton->setEnabled(false);
 }
-
-// Closing the window first ends a pending grid edit, so that a typed row is not lost. When the
-// row cannot be posted, the report says why and the window stays open with the row in edit,
-// for the user to correct it or to drop it with Escape.
-bool TForm1::CloseQuery()
-{
-    bool ended = false;
-    Guarded([this, &ended] {
-        Table1->CheckBrowseMode();
-        ended = true;
-    });
-    return ended && TForm::CloseQuery();
-}

@@ -41,9 +41,6 @@ public:
     void GotoButtonClick(TObject *Sender);
     void FreeButtonClick(TObject *Sender);
 
-protected:
-    bool CloseQuery() override;
-
 private:
     TBookmark SavedBookmark = nullptr;
 };

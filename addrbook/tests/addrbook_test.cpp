@@ -216,6 +216,20 @@ TEST_F(AddrbookTest, GetCopiesTheSelectedRowAndUpdateRewritesEveryRowWithThePhon
     EXPECT_EQ(Screen->cursor(), crDefault);
 }
 
+// The middle-initial and state edits limit what is typed, not what Get Record writes: a row
+// that another program stored with longer texts comes back whole and is written back whole.
+TEST_F(AddrbookTest, GetAndUpdateKeepTextsLongerThanTheEditsTypingLimits)
+{
+    const Address longer = {"Cy", "Dale", "Jr", "2 Bay St", "Austin", "Texas", "78701", "512 3"};
+    insertRow(longer);
+    type(ann);
+    click(Form1->InsRecord);
+    click(Form1->GetRecord); // the first row, the other program's
+    EXPECT_EQ(edits(), longer);
+    click(Form1->UpdRecord);
+    EXPECT_EQ(rows(), (std::vector<Row>{Row(longer.begin(), longer.end()), Row(ann.begin(), ann.end())}));
+}
+
 // The phone edit is both the new PHONE and the key: a changed phone addresses the rows that
 // already carry it, and one that no row carries changes nothing, silently.
 TEST_F(AddrbookTest, UpdateWithAChangedPhoneAddressesTheRowsThatAlreadyHaveIt)

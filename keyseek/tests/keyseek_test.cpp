@@ -241,18 +241,17 @@ TEST_F(KeyseekTest, ClosingTheWindowPostsAPendingEditAndStaysOpenWhenItIsRefused
 }
 
 // One step of a user at the window: a click on a grid cell, a key or a text typed into the
-// focused widget, a button clicked, or another program's SQL on the same database.
+// focused widget, a range applied with its button, or another program's SQL on the database.
 struct Step {
-    enum Kind { Click, Key, Text, Button, OtherProgram } kind;
+    enum Kind { Click, Key, Text, Range, OtherProgram } kind;
     int key = 0, row = 0, column = 0;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
-    const char *text = "";
-    TButton *TForm1::*button = nullptr;
+    const char *text = "", *end = "";
 };
 Step click(int row, int column) { return {Step::Click, 0, row, column}; }
 Step key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { return {Step::Key, k, 0, 0, modifiers}; }
 Step text(const char *t) { return {Step::Text, 0, 0, 0, {}, t}; }
-Step button(TButton *TForm1::*b) { return {Step::Button, 0, 0, 0, {}, "", b}; }
+Step range(const char *start, const char *end) { return {Step::Range, 0, 0, 0, {}, start, end}; }
 Step otherProgram(const char *sql) { return {Step::OtherProgram, 0, 0, 0, {}, sql}; }
 
 // The editing grid under the keys: what each key sequence leaves stored (read on a connection
@@ -270,6 +269,7 @@ TEST_F(KeyseekTest, GridKeysStoreMoveAndCancelAsTheUserMeantThem)
         TDataSetState state;
         bool editor;
         std::vector<String> boxes;
+        Keys shown = {}; // the rows shown, when not all six
     } cases[] = {
         {"Escape in the last column drops the row's changes and stays",
          {click(1, 2), text("x"), key(Qt::Key_Tab), text("9"), key(Qt::Key_Escape)},
@@ -291,7 +291,8 @@ TEST_F(KeyseekTest, GridKeysStoreMoveAndCancelAsTheUserMeantThem)
          {click(2, 1), text("Other"), key(Qt::Key_Escape)}, all, "1030", 1, dsBrowse, false, {}},
         {"Ctrl+Delete from the editor deletes the record edited",
          {click(1, 3), text("8"), key(Qt::Key_Delete, Qt::ControlModifier)},
-         "1010:a:1 1030:c:3 1040:d:4 1050:e:5 1060:f:6", "1030", 3, dsBrowse, false, {"Delete record?"}},
+         "1010:a:1 1030:c:3 1040:d:4 1050:e:5 1060:f:6", "1030", 3, dsBrowse, false, {"Delete record?"},
+         {"1010", "1030", "1040", "1050", "1060"}},
         {"Tab from the last column posts and goes to the next record's first column",
          {click(1, 3), text("8"), key(Qt::Key_Tab)},
          "1010:a:1 1020:b:8 1030:c:3 1040:d:4 1050:e:5 1060:f:6", "1030", 0, dsBrowse, false, {}},
@@ -316,12 +317,19 @@ TEST_F(KeyseekTest, GridKeysStoreMoveAndCancelAsTheUserMeantThem)
             case Step::Click: ClickCell(form->DBGrid1, step.row, step.column); break;
             case Step::Key: QTest::keyClick(focused, Qt::Key(step.key), step.modifiers); break;
             case Step::Text: QTest::keyClicks(focused, QString::fromUtf8(step.text)); break;
-            case Step::Button: ClickControl(form->*step.button); break;
+            case Step::Range:
+                form->StartEdit->setText(step.text);
+                form->EndEdit->setText(step.end);
+                ClickControl(form->ApplyButton);
+                form->DBGrid1->SetFocus();
+                break;
             case Step::OtherProgram: db.sql(step.text); break;
             }
             for (const auto &seen : {first, second})
                 if (seen->shown)
                     boxes.push_back(seen->text);
+            // The offscreen platform gives no window back its activation when a box closes.
+            QApplication::setActiveWindow(form->widget());
         }
         EXPECT_EQ(db.scalar("SELECT group_concat(CustNo || ':' || Contact || ':' || TaxRate, ' ')"
                             " FROM (SELECT * FROM CUSTOMER ORDER BY CustNo)"),
@@ -331,9 +339,43 @@ TEST_F(KeyseekTest, GridKeysStoreMoveAndCancelAsTheUserMeantThem)
         EXPECT_EQ(form->Table1->state(), c.state);
         EXPECT_EQ(form->DBGrid1->editorMode(), c.editor);
         EXPECT_EQ(boxes, c.boxes);
+        EXPECT_EQ(shown(), c.shown.empty() ? allKeys : c.shown);
         form->Table1->Cancel();
         delete form;
         form = nullptr;
+    }
+}
+
+// Enter on a focused button clicks it, as Space does.
+TEST_F(KeyseekTest, EnterOnAFocusedButtonClicksIt)
+{
+    createCustomers();
+    showForm();
+    QApplication::setActiveWindow(form->widget());
+    form->SearchEdit->setText("1035");
+    form->StartEdit->setText("1020");
+    form->EndEdit->setText("1030");
+    const struct {
+        TButton *TForm1::*button;
+        String current;
+        Keys shown;
+        String box;
+    } cases[] = {
+        {&TForm1::ExactButton, "1010", allKeys, "Match for \"1035\" not found."},
+        {&TForm1::NearestButton, "1040", allKeys, ""},
+        {&TForm1::ApplyButton, "1020", {"1020", "1030"}, ""},
+        {&TForm1::CancelButton, "1020", allKeys, ""},
+    };
+    for (const auto &c : cases) {
+        TButton *button = form->*c.button;
+        SCOPED_TRACE(button->caption());
+        button->SetFocus();
+        ASSERT_EQ(QApplication::focusWidget(), button->widget());
+        TBoxSeen box = BoxOf([&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
+        QApplication::setActiveWindow(form->widget());
+        EXPECT_EQ(current(), c.current);
+        EXPECT_EQ(shown(), c.shown);
+        EXPECT_EQ(box.shown ? box.text : "", c.box);
     }
 }
 

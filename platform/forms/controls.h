@@ -78,6 +78,9 @@ public:
     void setOnClick(TNotifyEvent handler) { onClick_ = std::move(handler); }
     // Fires OnClick as a click of the user would.
     virtual void Click();
+    // Ends what the user left pending in the control (a data control's unposted edit) before
+    // its form closes; false when that failed and was reported, so that the form stays open.
+    virtual bool EndPendingEdit() { return true; }
 
     void setParentComponent(TComponent *parent) override;
 

@@ -45,6 +45,61 @@ QStyle::StandardPixmap iconPixmap(TBoxIcon icon)
     }
 }
 
+// The character that an entity of rich text shows ("&amp;" shows "&"); "" when unknown.
+QString entityText(QStringView entity)
+{
+    static const std::pair<const char16_t *, const char16_t *> entities[] = {
+        {u"&amp;", u"&"}, {u"&lt;", u"<"}, {u"&gt;", u">"}, {u"&quot;", u"\""}, {u"&#39;", u"'"}};
+    for (auto [name, shown] : entities)
+        if (entity == QStringView(name))
+            return QString::fromUtf16(shown);
+    return {};
+}
+
+// Lets a word wider than width break across lines: QLabel wraps only between words and cuts
+// off a longer one, so a zero-width space (a line-break opportunity that shows nothing) goes
+// where the word reaches the width. The markup and entities of rich text stay as they are; an
+// entity counts as the character it shows, a character and its combining marks stay together.
+QString breakLongWords(const QString &text, bool rich, const QFontMetrics &metrics, int width)
+{
+    QString out;
+    QString word; // the current word's characters so far, as shown
+    for (qsizetype i = 0; i < text.size();) {
+        QChar c = text[i];
+        qsizetype length = c.isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        QString shown = text.mid(i, length);
+        if (rich && c == u'<') {
+            qsizetype end = text.indexOf(u'>', i);
+            length = (end < 0 ? text.size() : end + 1) - i;
+            if (QStringView(text).mid(i, length).startsWith(u"<br"))
+                word.clear();
+            out += QStringView(text).mid(i, length);
+            i += length;
+            continue;
+        }
+        if (rich && c == u'&') {
+            qsizetype end = text.indexOf(u';', i);
+            if (end > i) {
+                length = end + 1 - i;
+                shown = entityText(QStringView(text).mid(i, length));
+            }
+        }
+        if (c.isSpace()) {
+            word.clear();
+        } else {
+            bool mark = !shown.isEmpty() && shown.at(0).isMark();
+            if (!word.isEmpty() && !mark && metrics.horizontalAdvance(word + shown) > width) {
+                out += QChar(0x200B);
+                word.clear();
+            }
+            word += shown;
+        }
+        out += QStringView(text).mid(i, length);
+        i += length;
+    }
+    return out;
+}
+
 bool autoAnswer()
 {
     const char *v = std::getenv("QUILLMARK_AUTO_ANSWER");
@@ -98,6 +153,7 @@ int ShowMessageBox(const String &title, const String &text, TBoxIcon icon, bool 
     if (label->sizeHint().width() > half) {
         label->setWordWrap(true);
         label->setFixedWidth(half);
+        label->setText(breakLongWords(label->text(), accelerators, label->fontMetrics(), label->contentsRect().width()));
     }
     row->addWidget(label, 1);
     layout->addLayout(row);

@@ -95,6 +95,19 @@ void collectTabOrder(const TWinControl &control, std::vector<QWidget *> &out)
     }
 }
 
+// The controls inside control, depth first in placing order, each asked to end its pending edit.
+bool endPendingEdits(const TWinControl &control)
+{
+    for (int i = 0; i < control.controlCount(); ++i) {
+        TControl *child = control.controls(i);
+        if (!child->EndPendingEdit())
+            return false;
+        if (auto *holder = dynamic_cast<TWinControl *>(child); holder && !endPendingEdits(*holder))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 TButton *TForm::keyButton(int key) const
@@ -380,8 +393,12 @@ void TForm::Close()
     }
 }
 
+// Each control ends what is pending in it first (a grid posts its edit); the first that cannot
+// keeps the form open, and OnCloseQuery is not asked.
 bool TForm::CloseQuery()
 {
+    if (!endPendingEdits(*this))
+        return false;
     bool canClose = true;
     FireEvent(onCloseQuery_, this, canClose);
     return canClose;

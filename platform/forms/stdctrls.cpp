@@ -5,11 +5,23 @@
 
 #include <QGroupBox>
 #include <QJsonValue>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QValidator>
 
 namespace {
+
+// The characters of a text, a pair of surrogates counting as one.
+qsizetype characters(const QString &text)
+{
+    qsizetype count = 0;
+    for (QChar c : text)
+        count += c.isLowSurrogate() ? 0 : 1;
+    return count;
+}
+
 
 const std::vector<String> alignmentNames = {"taLeftJustify", "taRightJustify", "taCenter"};
 
@@ -43,6 +55,30 @@ const TRegisterClass<TGroupBox> groupBoxClass("TGroupBox", "TWinControl", {});
 
 // --- TEdit ---
 
+// An edit's MaxLength: what the user types may not make the text longer than the limit, as
+// with the desktop's edit control. QLineEdit's own maximum would also cut a text the program
+// writes, and a validator is not asked about those; a text already longer may still shrink.
+// The validator is asked with the changed text already in place, also for a text the program
+// writes, so it keeps the length shown before and is told of the program's texts first.
+class TEdit::TypedLength : public QValidator {
+public:
+    TypedLength(QLineEdit *edit, int limit) : QValidator(edit), limit_(limit), shown_(characters(edit->text()))
+    {
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) { shown_ = characters(text); });
+    }
+    void allow(const QString &text) { shown_ = std::max(shown_, characters(text)); }
+    State validate(QString &input, int &) const override
+    {
+        qsizetype length = characters(input);
+        return length > limit_ && length > shown_ ? Invalid : Acceptable;
+    }
+
+private:
+    int limit_;
+    qsizetype shown_;
+};
+
+
 TEdit::TEdit(TComponent *owner) : TWinControl(owner, new QLineEdit)
 {
     setBounds(0, 0, 121, 24);
@@ -61,7 +97,9 @@ QLineEdit *TEdit::lineEdit() const
 void TEdit::setMaxLength(int length)
 {
     maxLength_ = std::max(length, 0);
-    lineEdit()->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
+    delete typedLength_.data();
+    typedLength_ = maxLength_ > 0 ? new TypedLength(lineEdit(), maxLength_) : nullptr;
+    lineEdit()->setValidator(typedLength_);
 }
 
 bool TEdit::isReadOnly() const
@@ -86,7 +124,10 @@ String TEdit::getText() const
 
 void TEdit::setTextValue(const String &text)
 {
-    lineEdit()->setText(toQt(text));
+    QString shown = toQt(text);
+    if (typedLength_)
+        typedLength_->allow(shown);
+    lineEdit()->setText(shown);
 }
 
 // --- TButton ---
@@ -96,6 +137,22 @@ TButton::TButton(TComponent *owner) : TWinControl(owner, new QPushButton)
     setBounds(0, 0, 75, 25);
     setMouseClicks(false);
     QObject::connect(button(), &QPushButton::clicked, button(), [this] { Click(); });
+}
+
+// Enter on a focused button clicks it, as Space does (a push button outside a dialog takes
+// only Space); Enter that no focused button takes goes on to the form's Default button.
+bool TButton::widgetEvent(QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            if (!key->isAutoRepeat())
+                button()->click();
+            return true;
+        }
+    }
+    return TWinControl::widgetEvent(event);
 }
 
 QPushButton *TButton::button() const
@@ -201,8 +258,11 @@ void TLabel::adjustSize()
 
 // --- TGroupBox ---
 
+// The box paints its background in its colour, so that a control it overlaps (the form
+// made smaller than designed) does not show through.
 TGroupBox::TGroupBox(TComponent *owner) : TWinControl(owner, new QGroupBox)
 {
+    widget()->setAutoFillBackground(true);
     setBounds(0, 0, 185, 105);
 }
 

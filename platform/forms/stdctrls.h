@@ -25,7 +25,9 @@ protected:
     void setTextValue(const String &text) override;
 
 private:
+    class TypedLength;
     int maxLength_ = 0;
+    QPointer<TypedLength> typedLength_; // owned by the line edit
     TNotifyEvent onChange_;
 };
 
@@ -46,6 +48,7 @@ public:
 protected:
     String getText() const override;
     void setTextValue(const String &text) override;
+    bool widgetEvent(QEvent *event) override;
 
 private:
     bool default_ = false;

@@ -2,6 +2,7 @@
 
 #include "celleditor.h"
 #include "datalink.h"
+#include "dataset.h"
 #include "datasource.h"
 #include "gridview.h"
 #include "positionbar.h"
@@ -121,6 +122,21 @@ void TDBGrid::setEditorMode(bool on)
 int TDBGrid::visibleRowCount() const
 {
     return view_->visibleRowCount();
+}
+
+// Before the form closes, the row being edited is posted (or an unchanged one cancelled); a
+// post that is refused is reported, and the row stays in edit for the user to correct or drop.
+bool TDBGrid::EndPendingEdit()
+{
+    TDataSet *ds = view_->link().active() ? view_->link().dataSet() : nullptr;
+    if (!ds)
+        return true;
+    bool ended = false;
+    Guarded([&] {
+        ds->CheckBrowseMode();
+        ended = true;
+    });
+    return ended;
 }
 
 QTableView *TDBGrid::tableView() const

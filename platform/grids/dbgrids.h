@@ -50,6 +50,7 @@ public:
     bool editorMode() const;
     void setEditorMode(bool on);
     int visibleRowCount() const;
+    bool EndPendingEdit() override;
 
     QTableView *tableView() const;
     QScrollBar *positionBar() const;

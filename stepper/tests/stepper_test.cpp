@@ -9,6 +9,8 @@
 #include "gridtesting.h"
 #include "startupfailure.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QPalette>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -285,6 +287,24 @@ TEST_F(StepperTest, ClosingTheWindowPostsAPendingEditAndStaysOpenWhenItIsRefused
     form->widget()->close();
     EXPECT_FALSE(form->widget()->isVisible());
     EXPECT_EQ(db.scalar("SELECT AREA FROM ANIMALS WHERE NAME = 'A2'"), "Kept");
+}
+
+// In a window lower than designed the grid reaches up under the BookMark box, which paints
+// its own background over it.
+TEST_F(StepperTest, TheBookMarkBoxCoversTheGridWhereTheyOverlap)
+{
+    createAnimals(20);
+    showForm();
+    QPoint inBox(form->GroupBox1->left() + 14, form->GroupBox1->top() + form->GroupBox1->height() - 10);
+    auto shown = [&] {
+        QApplication::processEvents();
+        QImage window = form->widget()->grab().toImage();
+        return window.pixelColor(inBox * window.devicePixelRatio()).rgb();
+    };
+    QRgb designed = shown();
+    form->setClientHeight(300);
+    ASSERT_LT(form->DBGrid1->top(), inBox.y() - 10);
+    EXPECT_EQ(shown(), designed);
 }
 
 TEST(StepperProgram, ATableOrAliasThatDoesNotOpenEndsTheProgramBeforeItsWindow)

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QScreen>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -50,7 +52,8 @@ TEST_F(DialogsTest, BoxShowsAcceleratorsCentredAndWrappedWithOkAsDefault)
 {
     QStringList captions;
     QString shownText;
-    bool okDefault = false, centred = false, wrapped = false;
+    bool okDefault = false, centred = false, wrapped = false, fits = false;
+    double lines = 0;
     QTimer::singleShot(20, [&] {
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (w->objectName() != "qmkMessageBox" || !w->isVisible())
@@ -65,6 +68,17 @@ TEST_F(DialogsTest, BoxShowsAcceleratorsCentredAndWrappedWithOkAsDefault)
             QRect screen = QGuiApplication::primaryScreen()->geometry();
             centred = (w->frameGeometry().center() - screen.center()).manhattanLength() <= 6;
             wrapped = label->wordWrap() && label->width() <= screen.width() / 2;
+            // Laid out as the label lays out its text, a word wider than the label breaks too.
+            QTextDocument layout;
+            layout.setDefaultFont(label->font());
+            layout.setDocumentMargin(0);
+            QTextOption option;
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setDefaultTextOption(option);
+            layout.setHtml(label->text());
+            layout.setTextWidth(label->contentsRect().width());
+            fits = layout.idealWidth() <= label->contentsRect().width();
+            lines = layout.size().height() / label->fontMetrics().lineSpacing();
             QTest::keyClick(w, Qt::Key_Return);
         }
     });
@@ -74,6 +88,8 @@ TEST_F(DialogsTest, BoxShowsAcceleratorsCentredAndWrappedWithOkAsDefault)
     EXPECT_TRUE(okDefault);
     EXPECT_TRUE(centred);
     EXPECT_TRUE(wrapped);
+    EXPECT_TRUE(fits);
+    EXPECT_GE(lines, 2.5);
     EXPECT_TRUE(shownText.contains("Fish &amp; chips for <u>A</u>nn &lt;b&gt;now&lt;/b&gt;")) << shownText.toStdString();
 }
 

@@ -124,6 +124,15 @@ TEST_F(FormsTest, EditTextIsAShortStringAndEqualTextsChangeNothing)
     edit->SetFocus();
     TypeText(edit, "xyz");
     EXPECT_EQ(edit->text(), "xy");
+    // The limit holds for typing only: a text the program writes stays whole, and it may
+    // shrink but not grow under the keys.
+    edit->setText("Texas");
+    EXPECT_EQ(edit->text(), "Texas");
+    edit->lineEdit()->end(false);
+    TypeText(edit, "q");
+    EXPECT_EQ(edit->text(), "Texas");
+    PressKey(edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit->text(), "Texa");
     form.Hide();
 }
 
