@@ -16,7 +16,6 @@
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -31,16 +30,7 @@ using Row = std::vector<String>;
 std::shared_ptr<TCursor> CursorWhenBoxShows()
 {
     auto cursor = std::make_shared<TCursor>(crNone);
-    auto *timer = new QTimer(QApplication::instance());
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, cursor] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == "qmkMessageBox" && w->isVisible()) {
-                *cursor = Screen->cursor();
-                timer->stop();
-                timer->deleteLater();
-            }
-    });
-    timer->start(1);
+    WhenShown("qmkMessageBox", [cursor](QWidget *) { *cursor = Screen->cursor(); });
     return cursor;
 }
 using Address = std::array<String, 8>;

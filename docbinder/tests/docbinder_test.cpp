@@ -23,28 +23,11 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 #include <set>
 #include <gtest/gtest.h>
 
 namespace {
-
-// Runs act on the next visible top-level widget named objectName once it is up.
-void WhenShown(const QString &objectName, std::function<void(QWidget *)> act)
-{
-    auto *timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, objectName, act] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible() && (w->objectName() == objectName || w->inherits(objectName.toLatin1()))) {
-                timer->stop();
-                timer->deleteLater();
-                act(w);
-                return;
-            }
-    });
-    timer->start(5);
-}
 
 // Answers the insert-object dialog with a kind, or cancels it for an empty kind.
 void AnswerInsertObject(const QString &kind)

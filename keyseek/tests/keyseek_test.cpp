@@ -3,7 +3,6 @@
 #include "main.h"
 
 #include "application.h"
-#include "boxtesting.h"
 #include "demosdb.h"
 #include "formstesting.h"
 #include "gridtesting.h"

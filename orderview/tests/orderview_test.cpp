@@ -1,8 +1,8 @@
 // ORDERVIEW through its real window: the customers grid moved with keys and mouse, the orders
 // grid following, over a real SQLite file behind the alias DBDEMOS.
 #include "application.h"
-#include "boxtesting.h"
 #include "demosdb.h"
+#include "formstesting.h"
 #include "gridtesting.h"
 #include "orderunit.h"
 #include "startupfailure.h"

@@ -1,6 +1,7 @@
 #include "formstesting.h"
 
 #include "application.h"
+#include "dialogs.h"
 #include "qtext.h"
 
 #include <QApplication>
@@ -21,27 +22,37 @@ void StartTestPlatform()
     StartPlatform(name);
 }
 
-// Looks for the box each few milliseconds while the program waits in the box's own loop.
-std::shared_ptr<TBoxSeen> AnswerNextBox(const String &button)
+void WhenShown(const String &name, std::function<void(QWidget *)> act, std::function<bool()> wanted)
 {
-    auto seen = std::make_shared<TBoxSeen>();
     auto *timer = new QTimer(QApplication::instance());
     auto polls = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, seen, button, polls] {
-        // The test has stopped asking, or no box came while it waited: give up quietly.
-        if (seen.use_count() == 1 || ++*polls > 3000) {
+    const QString qname = toQt(name);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, qname, act, wanted, polls] {
+        // The test has stopped asking, or nothing came while it waited: give up quietly.
+        if ((wanted && !wanted()) || ++*polls > 3000) {
             timer->stop();
             timer->deleteLater();
             return;
         }
-        QWidget *box = nullptr;
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == "qmkMessageBox" && w->isVisible())
-                box = w;
-        if (!box)
+            if (w->isVisible() && (w->objectName() == qname || w->inherits(qname.toLatin1()))) {
+                timer->stop();
+                timer->deleteLater();
+                act(w);
+                return;
+            }
+    });
+    timer->start(5);
+}
+
+std::shared_ptr<TBoxSeen> AnswerNextBox(const String &button)
+{
+    auto seen = std::make_shared<TBoxSeen>();
+    std::weak_ptr<TBoxSeen> asked = seen;
+    WhenShown("qmkMessageBox", [asked, button](QWidget *box) {
+        auto seen = asked.lock();
+        if (!seen)
             return;
-        timer->stop();
-        timer->deleteLater();
         seen->shown = true;
         seen->title = fromQt(box->windowTitle());
         seen->text = fromQt(box->property("qmkText").toString());
@@ -57,9 +68,18 @@ std::shared_ptr<TBoxSeen> AnswerNextBox(const String &button)
                 }
             box->close();
         }
-    });
-    timer->start(5);
+    }, [asked] { return !asked.expired(); });
     return seen;
+}
+
+TBoxSeen BoxOf(const std::function<void()> &f)
+{
+    auto seen = AnswerNextBox("&OK");
+    f();
+    TBoxSeen result = *seen;
+    if (!result.shown)
+        ShowMessage("-");
+    return result;
 }
 
 void ClickControl(TControl *control)

@@ -4,6 +4,7 @@
 #include "datasource.h"
 #include "dbgrids.h"
 #include "formstesting.h"
+#include "gridtesting.h"
 #include "query.h"
 #include "stdctrls.h"
 #include "table.h"
@@ -99,30 +100,17 @@ protected:
 
     QTableView *view() const { return grid->tableView(); }
     // The part of the grid a key goes to: the in-place editor while it is open.
-    QWidget *keyTarget() const
-    {
-        return grid->editorMode() ? static_cast<QWidget *>(grid->inplaceEditor()) : view();
-    }
-    void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QTest::keyClick(keyTarget(), Qt::Key(k), modifiers);
-    }
-    void type(const String &text) { QTest::keyClicks(keyTarget(), QString::fromLatin1(text.c_str())); }
-    String cell(int row, int column) const
-    {
-        return view()->model()->index(row, column).data().toString().toStdString();
-    }
+    QWidget *keyTarget() const { return GridKeyTarget(grid); }
+    void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { PressGridKey(grid, k, modifiers); }
+    void type(const String &text) { TypeIntoGrid(grid, text); }
+    String cell(int row, int column) const { return GridCell(grid, row, column); }
     String title(int column) const
     {
         return view()->model()->headerData(column, Qt::Horizontal).toString().toStdString();
     }
     String currentCell() const { return view()->currentIndex().data().toString().toStdString(); }
     String field(const String &name) const { return data->FieldByName(name)->asString(); }
-    void clickCell(int row, int column)
-    {
-        QRect r = view()->visualRect(view()->model()->index(row, column));
-        QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
-    }
+    void clickCell(int row, int column) { ClickCell(grid, row, column); }
     // The names of the records the table holds now, read afresh.
     std::vector<String> storedNames()
     {

@@ -1,5 +1,7 @@
 #include "gridtesting.h"
 
+#include "qtstring.h"
+
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -11,28 +13,24 @@ void ClickCell(TDBGrid *grid, int row, int column)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
 }
 
-namespace {
-
-QWidget *keyTarget(TDBGrid *grid)
+QWidget *GridKeyTarget(TDBGrid *grid)
 {
     return grid->editorMode() ? static_cast<QWidget *>(grid->inplaceEditor()) : grid->tableView();
 }
 
-} // namespace
-
 void TypeIntoGrid(TDBGrid *grid, const String &text)
 {
-    QTest::keyClicks(keyTarget(grid), QString::fromLatin1(text.data(), qsizetype(text.size())));
+    QTest::keyClicks(GridKeyTarget(grid), toQt(text));
 }
 
-void PressGridKey(TDBGrid *grid, int key)
+void PressGridKey(TDBGrid *grid, int key, Qt::KeyboardModifiers modifiers)
 {
-    QTest::keyClick(keyTarget(grid), Qt::Key(key));
+    QTest::keyClick(GridKeyTarget(grid), Qt::Key(key), modifiers);
 }
 
 String GridCell(TDBGrid *grid, int row, int column)
 {
-    return grid->tableView()->model()->index(row, column).data().toString().toStdString();
+    return fromQt(grid->tableView()->model()->index(row, column).data().toString());
 }
 
 std::vector<String> GridColumn(TDBGrid *grid, int column)
