@@ -3,26 +3,50 @@
 #include "counters.h"
 #include "errors.h"
 #include "tableschema.h"
+#include "waiting.h"
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <thread>
 #include <unistd.h>
 
 namespace engine::detail {
 namespace {
 
+// SQLite's busy handler while another program holds a lock: waits in short steps until the lock
+// is free or the busy timeout (*timeout milliseconds) has passed since the first attempt, and
+// lets the program keep its windows painted between the steps. 0 ends the wait: the call then
+// fails with SQLITE_BUSY.
+int waitForLock(void *timeout, int attempt)
+{
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point started;
+    if (attempt == 0)
+        started = Clock::now();
+    const Clock::duration limit = std::chrono::milliseconds(*static_cast<const int *>(timeout));
+    if (Clock::now() - started >= limit)
+        return 0;
+    WhileWaiting();
+    const Clock::duration left = limit - (Clock::now() - started);
+    if (left > Clock::duration::zero())
+        std::this_thread::sleep_for(std::min<Clock::duration>(left, std::chrono::milliseconds(10)));
+    return 1;
+}
+
 // Opens a connection to an existing database file (never creates one) with extended result
-// codes and the busy timeout.
-Status openConnection(const AliasInfo &alias, const FileAccess &access, int busyTimeout, sqlite3 **conn)
+// codes, waiting for other programs' locks up to *busyTimeout milliseconds.
+Status openConnection(const AliasInfo &alias, const FileAccess &access, const int *busyTimeout, sqlite3 **conn)
 {
     // One thread uses the engine, so SQLite's own locking of each call is not needed.
     int rc = sqlite3_open_v2(access.name.c_str(), conn, access.flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(*conn, 1);
-        sqlite3_busy_timeout(*conn, busyTimeout);
+        sqlite3_busy_handler(*conn, waitForLock, const_cast<int *>(busyTimeout));
         return Ok;
     }
     Status s = failSqlite(*conn, rc, CannotOpenDatabase,
@@ -94,9 +118,15 @@ int runOnReader(Reader *reader, const char *sql)
 
 } // namespace
 
-Database::Database(AliasInfo alias, FileAccess access, sqlite3 *conn, int busyTimeout)
-    : alias_(std::move(alias)), access_(std::move(access)), conn_(conn), busyTimeout_(busyTimeout)
+Database::Database(AliasInfo alias, FileAccess access, int busyTimeout)
+    : alias_(std::move(alias)), access_(std::move(access)), conn_(nullptr), busyTimeout_(busyTimeout)
 {
+}
+
+// Opens the main connection.
+Status Database::connect()
+{
+    return openConnection(alias_, access_, &busyTimeout_, &conn_);
 }
 
 // Opens the alias' database. A database this program may change goes into WAL mode, so that
@@ -111,18 +141,17 @@ Status Database::open(const AliasInfo &alias, int busyTimeout, std::unique_ptr<D
         return s;
     const bool writable = mayWrite(alias.path);
     FileAccess access{alias.path, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY};
-    sqlite3 *conn = nullptr;
-    if (Status s = openConnection(alias, access, busyTimeout, &conn))
+    std::unique_ptr<Database> opened(new Database(alias, access, busyTimeout));
+    if (Status s = opened->connect())
         return s;
-    std::unique_ptr<Database> opened(new Database(alias, access, conn, busyTimeout));
+    sqlite3 *conn = opened->conn_;
     // Reading the journal mode also proves that the file is a database.
     int rc = sqlite3_exec(conn, writable ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode", nullptr, nullptr, nullptr);
     if (!writable && (rc & 0xff) == SQLITE_CANTOPEN) {
-        opened.reset();
-        access = {immutableUri(alias.path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI};
-        if (Status s = openConnection(alias, access, busyTimeout, &conn))
+        opened.reset(new Database(alias, {immutableUri(alias.path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI}, busyTimeout));
+        if (Status s = opened->connect())
             return s;
-        opened.reset(new Database(alias, access, conn, busyTimeout));
+        conn = opened->conn_;
         rc = sqlite3_exec(conn, "PRAGMA journal_mode", nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK)
@@ -189,7 +218,7 @@ Status Database::takeReader(Reader **reader)
 {
     if (idle_.empty()) {
         auto fresh = std::make_unique<Reader>();
-        if (Status s = openConnection(alias_, access_, busyTimeout_, &fresh->conn))
+        if (Status s = openConnection(alias_, access_, &busyTimeout_, &fresh->conn))
             return s;
         sqlite3_exec(fresh->conn, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
         idle_.push_back(fresh.get());
@@ -255,12 +284,10 @@ void Database::endSnapshot(Reader *reader)
         runOnReader(reader, "COMMIT");
 }
 
+// Every connection of the database waits this long for a lock from now on.
 void Database::setBusyTimeout(int milliseconds)
 {
     busyTimeout_ = milliseconds;
-    sqlite3_busy_timeout(conn_, milliseconds);
-    for (auto &reader : readers_)
-        sqlite3_busy_timeout(reader->conn, milliseconds);
 }
 
 // Runs a transaction statement (BEGIN IMMEDIATE, COMMIT, ROLLBACK) on the main connection.

@@ -70,7 +70,8 @@ public:
     SchemaCache &schemas();
 
 private:
-    Database(AliasInfo alias, FileAccess access, sqlite3 *conn, int busyTimeout);
+    Database(AliasInfo alias, FileAccess access, int busyTimeout);
+    Status connect();
     AliasInfo alias_;
     FileAccess access_;
     sqlite3 *conn_;

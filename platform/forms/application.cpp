@@ -3,6 +3,8 @@
 #include "clipbrd.h"
 #include "dialogs.h"
 #include "qtext.h"
+#include "waiting.h"
+#include "waits.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -111,11 +113,17 @@ int TApplication::Execute(int argc, char *argv[], const std::vector<TUnitStartup
 
 // --- TApplication ---
 
-TApplication::TApplication(TComponent *owner) : TComponent(owner) {}
+// While a call waits for another program, the windows keep painting.
+TApplication::TApplication(TComponent *owner) : TComponent(owner)
+{
+    SetWaitHook(KeepWindowsPainted);
+}
+
 
 // Frees the forms first, while the application they report to is whole.
 TApplication::~TApplication()
 {
+    SetWaitHook(nullptr);
     while (componentCount() > 0) {
         TComponent *last = components(componentCount() - 1);
         if (auto *form = dynamic_cast<TForm *>(last))

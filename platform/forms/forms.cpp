@@ -5,6 +5,7 @@
 #include "menus.h"
 #include "qtext.h"
 #include "stdctrls.h"
+#include "waits.h"
 
 #include <QEvent>
 #include <QEventLoop>
@@ -439,15 +440,12 @@ int TForm::ShowModal()
 void TForm::Release()
 {
     QPointer<QWidget> alive = widget();
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [this, alive] {
-            if (alive) {
-                BeforeDestruction();
-                delete this;
-            }
-        },
-        Qt::QueuedConnection);
+    PostCommand([this, alive] {
+        if (alive) {
+            BeforeDestruction();
+            delete this;
+        }
+    });
 }
 
 void TForm::BeforeDestruction()

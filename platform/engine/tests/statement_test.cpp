@@ -1,6 +1,7 @@
 // Statements: markers, binding by position, snapshots, refusals and locks.
 #include "enginefixture.h"
 #include "markers.h"
+#include "waiting.h"
 
 #include <chrono>
 #include <sqlite3.h>
@@ -291,5 +292,42 @@ TEST_F(EngineTest, WriterWaitsForAnotherProgramsLockInsteadOfFailing)
     EXPECT_EQ(execute(insert, nullptr), Ok);
     releaser.join();
     sqlite3_close(other);
+    EXPECT_EQ(allRows(db, "SELECT count(*) FROM T")[0][0], Value::integer(2));
+}
+
+namespace {
+
+int hookCalls = 0;
+sqlite3 *lockHolder = nullptr;
+
+} // namespace
+
+// While the engine waits for a lock it calls the program's wait hook again and again (which keeps
+// the windows painted); here the hook is what lets the other program commit.
+TEST_F(EngineTest, WaitForALockRunsTheWaitHookUntilTheLockIsFreeOrTheTimeoutPasses)
+{
+    createDatabase("CREATE TABLE T (A INTEGER PRIMARY KEY)");
+    DatabaseHandle db = open();
+    StatementHandle insert = prepare(db, "INSERT INTO T VALUES (2)");
+    ASSERT_EQ(sqlite3_open(dbPath_.c_str(), &lockHolder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(lockHolder, "BEGIN IMMEDIATE; INSERT INTO T VALUES (1)", nullptr, nullptr, nullptr), SQLITE_OK);
+    hookCalls = 0;
+    TWaitHook before = SetWaitHook([] {
+        if (++hookCalls == 5)
+            sqlite3_exec(lockHolder, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    EXPECT_EQ(execute(insert, nullptr), Ok);
+    EXPECT_EQ(hookCalls, 5);
+
+    ASSERT_EQ(sqlite3_exec(lockHolder, "BEGIN IMMEDIATE; INSERT INTO T VALUES (3)", nullptr, nullptr, nullptr), SQLITE_OK);
+    SetWaitHook([] { ++hookCalls; });
+    hookCalls = 0;
+    setBusyTimeout(300);
+    StatementHandle again = prepare(db, "INSERT INTO T VALUES (4)");
+    EXPECT_EQ(execute(again, nullptr), Locked);
+    EXPECT_GE(hookCalls, 3); // steps of at most 10 ms
+    SetWaitHook(before);
+    sqlite3_exec(lockHolder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(lockHolder);
     EXPECT_EQ(allRows(db, "SELECT count(*) FROM T")[0][0], Value::integer(2));
 }

@@ -3,10 +3,16 @@
 #include "extctrls.h"
 #include "formstesting.h"
 #include "stdctrls.h"
+#include "waiting.h"
+#include "waits.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QCloseEvent>
+#include <QTimer>
 #include <QWidget>
+#include <chrono>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -288,6 +294,51 @@ TEST_F(FormsTest, CloseHidesAFormAndOnCloseDecides)
     form.Close();
     EXPECT_FALSE(form.widget()->isVisible());
     EXPECT_FALSE(form.isVisible());
+}
+
+// A widget that counts its paints.
+class PaintCounter : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
+
+// What the application does while a call waits for another program's lock: the windows paint,
+// and no command runs until the wait is over: no timer, no posted command, no window's close.
+TEST_F(FormsTest, WhileWaitingWindowsPaintAndCommandsWaitUntilTheWaitIsOver)
+{
+    PaintCounter painted;
+    painted.resize(100, 50);
+    painted.show();
+    QApplication::processEvents();
+    TCountingForm form(Application);
+    form.Show();
+    QApplication::processEvents();
+
+    painted.paints = 0;
+    painted.update();
+    bool posted = false, timed = false;
+    PostCommand([&] { posted = true; });
+    QTimer::singleShot(1, [&] { timed = true; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(5)); // the timer is due
+    QCoreApplication::postEvent(form.widget(), new QCloseEvent); // the window manager's close box
+    painted.update();
+    WhileWaiting();
+    EXPECT_GT(painted.paints, 0);
+    EXPECT_FALSE(posted);
+    EXPECT_FALSE(timed);
+    EXPECT_TRUE(form.widget()->isVisible());
+    WhileWaiting(); // also on the next step of the wait
+    EXPECT_FALSE(posted);
+    EXPECT_TRUE(form.widget()->isVisible());
+
+    QApplication::processEvents(); // the wait is over
+    QApplication::processEvents();
+    EXPECT_TRUE(posted);
+    EXPECT_TRUE(timed);
+    EXPECT_FALSE(form.widget()->isVisible());
 }
 
 } // namespace
