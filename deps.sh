@@ -1,7 +1,7 @@
 # Sourced by ./run and ./test: installs what the build needs when it is missing.
 qmk_packages="cmake g++ make qt6-base-dev libgl-dev libsqlite3-dev sqlite3 libgsf-1-dev \
   googletest libgtest-dev libgmock-dev libbenchmark-dev pkg-config xvfb xclip x11-utils \
-  fonts-dejavu-core"
+  fonts-dejavu-core fonts-liberation"
 qmk_install_missing() {
   local missing=()
   for p in $qmk_packages; do

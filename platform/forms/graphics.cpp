@@ -136,12 +136,16 @@ void TFont::changed()
         onChange_();
 }
 
-// The old desktop faces ("System", "MS Sans Serif") become the desktop's sans-serif font;
-// any other name is asked for as is, falling back to sans-serif. The height is in pixels.
+// The old desktop faces ("System", "MS Sans Serif") become Liberation Sans, whose letters are
+// as wide as the originals' or a little narrower, so that designed layouts fit (the desktop's
+// sans-serif, often wider, when it is missing); any other name is asked for as is, falling
+// back to sans-serif. The height is in pixels.
 QFont TFont::toQFont() const
 {
     QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    if (AnsiCompareText(name_, "System") != 0 && AnsiCompareText(name_, "MS Sans Serif") != 0) {
+    if (AnsiCompareText(name_, "System") == 0 || AnsiCompareText(name_, "MS Sans Serif") == 0) {
+        f.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), f.family()});
+    } else {
         f.setFamily(toQt(name_));
         f.setStyleHint(QFont::SansSerif);
     }
