@@ -2,7 +2,7 @@
 # form files; each compiles the reader's own sources.
 set(forms ${CMAKE_SOURCE_DIR}/platform/forms)
 qmk_fuzz(fuzz_clipboard_formats
-  SOURCES clipboard_formats_fuzz.cpp ${forms}/clipformats.cpp ${rtl}/sysutils.cpp
+  SOURCES clipboard_formats_fuzz.cpp ${forms}/clipformats.cpp ${rtl}/sysutils.cpp ${rtl}/charset.cpp ${rtl}/qtstring.cpp
   INCLUDES ${rtl} ${forms}
   LIBS Qt6::Core)
 
@@ -12,7 +12,7 @@ pkg_check_modules(GSF REQUIRED IMPORTED_TARGET libgsf-1)
 set(ole ${CMAKE_SOURCE_DIR}/platform/ole)
 qmk_fuzz(fuzz_ole_stream
   SOURCES ole_stream_fuzz.cpp ${ole}/olestream.cpp ${ole}/olestorage.cpp ${ole}/oleobject.cpp
-    ${ole}/textnote.cpp ${ole}/sketch.cpp ${forms}/qtext.cpp ${rtl}/qtstring.cpp ${rtl}/streams.cpp ${rtl}/sysutils.cpp
+    ${ole}/textnote.cpp ${ole}/sketch.cpp ${forms}/qtext.cpp ${rtl}/qtstring.cpp ${rtl}/streams.cpp ${rtl}/sysutils.cpp ${rtl}/charset.cpp
     ${rtl}/classes.cpp
   INCLUDES ${rtl} ${forms} ${ole}
   LIBS Qt6::Widgets PkgConfig::GSF)
