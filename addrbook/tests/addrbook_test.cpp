@@ -3,7 +3,7 @@
 #include "addrbook0.h"
 #include "application.h"
 #include "formstesting.h"
-#include "qtext.h"
+#include "qtstring.h"
 #include "sampledata.h"
 #include "session.h"
 #include "tempaliases.h"

@@ -7,7 +7,7 @@
 #include "oleobject.h"
 #include "oleservice.h"
 #include "olestorage.h"
-#include "qtext.h"
+#include "qtstring.h"
 #include "streams.h"
 
 #include <QApplication>

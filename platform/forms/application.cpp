@@ -2,7 +2,7 @@
 
 #include "clipbrd.h"
 #include "dialogs.h"
-#include "qtext.h"
+#include "qtstring.h"
 #include "waiting.h"
 #include "waits.h"
 

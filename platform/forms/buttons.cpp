@@ -2,7 +2,7 @@
 
 #include "menus.h"
 #include "icons.h"
-#include "qtext.h"
+#include "qtstring.h"
 
 #include <QJsonValue>
 #include <QPushButton>

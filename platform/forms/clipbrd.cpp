@@ -1,7 +1,7 @@
 #include "clipbrd.h"
 
 #include "application.h"
-#include "qtext.h"
+#include "qtstring.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "controls.h"
 
-#include "qtext.h"
+#include "qtstring.h"
 
 #include <QEvent>
 #include <QJsonValue>

@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "qtext.h"
+#include "qtstring.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "extctrls.h"
 
-#include "qtext.h"
+#include "qtstring.h"
 
 #include <QJsonValue>
 #include <QPainter>

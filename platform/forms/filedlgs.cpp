@@ -1,6 +1,6 @@
 #include "filedlgs.h"
 
-#include "qtext.h"
+#include "qtstring.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

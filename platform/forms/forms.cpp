@@ -3,7 +3,7 @@
 #include "application.h"
 #include "mdi.h"
 #include "menus.h"
-#include "qtext.h"
+#include "qtstring.h"
 #include "stdctrls.h"
 #include "waits.h"
 

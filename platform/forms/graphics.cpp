@@ -1,6 +1,6 @@
 #include "graphics.h"
 
-#include "qtext.h"
+#include "qtstring.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 
 #include "application.h"
 #include "menus.h"
-#include "qtext.h"
+#include "qtstring.h"
 
 #include <QAction>
 #include <QApplication>

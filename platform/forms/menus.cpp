@@ -1,7 +1,7 @@
 #include "menus.h"
 
 #include "application.h"
-#include "qtext.h"
+#include "qtstring.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,7 @@
 #include "qtext.h"
 
+#include "qtstring.h"
+
 // Everything but the accelerator marks is escaped, so markup in a message is shown as typed.
 QString accelToRichText(const String &text)
 {

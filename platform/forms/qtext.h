@@ -1,6 +1,8 @@
 #pragma once
-// Texts crossing into Qt: the text conversions and accelerator marks as rich text.
-#include "qtstring.h"
+// Accelerator marks shown as rich text in Qt.
+#include "sysutils.h"
+
+#include <QString>
 
 // Rich text showing s with "&x" underlining x and "&&" showing one ampersand.
 QString accelToRichText(const String &text);

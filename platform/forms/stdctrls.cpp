@@ -2,6 +2,7 @@
 
 #include "forms.h"
 #include "qtext.h"
+#include "qtstring.h"
 
 #include <QGroupBox>
 #include <QJsonValue>

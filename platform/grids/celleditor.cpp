@@ -1,7 +1,7 @@
 #include "celleditor.h"
 
 #include "dataset.h"
-#include "qtext.h"
+#include "qtstring.h"
 
 #include <QApplication>
 #include <QFocusEvent>

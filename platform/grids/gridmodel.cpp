@@ -2,7 +2,7 @@
 
 #include "datalink.h"
 #include "dataset.h"
-#include "qtext.h"
+#include "qtstring.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include "forms.h"
 #include "gridmodel.h"
 #include "positionbar.h"
-#include "qtext.h"
+#include "qtstring.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -2,7 +2,7 @@
 
 #include "forms.h"
 #include "oleobject.h"
-#include "qtext.h"
+#include "qtstring.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

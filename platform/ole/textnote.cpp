@@ -1,6 +1,6 @@
 // "Text Note": a note of plain text, kept in the stream "Text" as UTF-8 and edited in place.
 #include "oleobject.h"
-#include "qtext.h"
+#include "qtstring.h"
 
 #include <QPainter>
 #include <QPlainTextEdit>

@@ -2,7 +2,7 @@
 
 #include "application.h"
 #include "dialogs.h"
-#include "qtext.h"
+#include "qtstring.h"
 
 #include <QApplication>
 #include <QKeyEvent>
