@@ -430,6 +430,103 @@ TEST_F(AddrbookTest, EditTextsAreStoredAndReadBackByteForByte)
     EXPECT_EQ(edits(), accented);
 }
 
+// Texts of every script go from the edits through the insert's parameters into the file as
+// UTF-8, and come back whole into the grid, the edits and the delete question; 255 characters
+// are kept, a 256th is cut, never a byte of a character.
+TEST_F(AddrbookTest, TextsOfEveryScriptAreStoredAsUtf8AndReadBack)
+{
+    String e255;
+    for (int i = 0; i < 255; ++i)
+        e255 += "\xc3\xa9";
+    struct Case {
+        String typed, stored;
+        std::size_t chars;
+    };
+    const Case cases[] = {
+        {"Ann", "Ann", 3},
+        {"Zo\xc3\xab", "Zo\xc3\xab", 3},
+        {"\xc5\x81\xc3\xb3" "d\xc5\xba", "\xc5\x81\xc3\xb3" "d\xc5\xba", 4},
+        {"5\xe2\x82\xac \xe2\x80\x9cq\xe2\x80\x9d", "5\xe2\x82\xac \xe2\x80\x9cq\xe2\x80\x9d", 6},
+        {"\xe6\x97\xa5\xe6\x9c\xac", "\xe6\x97\xa5\xe6\x9c\xac", 2},
+        {"\xf0\x9f\x98\x80!", "\xf0\x9f\x98\x80!", 2},
+        {e255, e255, 255},
+        {e255 + "\xc3\xa9", e255, 255},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        sql("DELETE FROM ADDRESS");
+        Address a = bob;
+        a[0] = a[4] = c.typed;
+        type(a);
+        click(Form1->InsRecord);
+        Address stored = bob;
+        stored[0] = stored[4] = c.stored;
+        ASSERT_EQ(rows(), (std::vector<Row>{Row(stored.begin(), stored.end())}));
+        EXPECT_EQ(rows("SELECT length(FIRST_NAME), typeof(CITY) FROM ADDRESS"),
+                  (std::vector<Row>{{std::to_string(c.chars), "text"}}));
+        EXPECT_EQ(cell(0, 0), c.stored);
+        EXPECT_EQ(cell(0, 4), c.stored);
+
+        type(Address());
+        click(Form1->GetRecord);
+        EXPECT_EQ(edits(), stored);
+        click(Form1->UpdRecord);
+        EXPECT_EQ(rows(), (std::vector<Row>{Row(stored.begin(), stored.end())}));
+
+        auto box = click(Form1->DelRecord, "Escape");
+        String question = "Delete \"" + c.stored + " Ray\"?";
+        if (c.chars > 200)
+            question = "Delete \"" + e255.substr(0, 247 * 2);
+        EXPECT_EQ(box->text, question);
+    }
+}
+
+// Rows another program wrote: one in UTF-8, one in a single-byte set (not valid UTF-8). Both
+// show as their characters; fetched and updated unchanged, each keeps its bytes exactly, and
+// the delete finds the single-byte row by its own bytes.
+TEST_F(AddrbookTest, RowsOfOtherProgramsShowAndAreWrittenBackByteForByte)
+{
+    const Address utf8 = {"Zo\xc3\xab", "M\xc3\xbcller", "\xc3\x89", "1 Stra\xc3\x9f" "e", "K\xc3\xb6ln",
+                          "NW", "50667", "0221 1"};
+    const Address single = {"Zo\xeb", "M\xfcller", "\xc9", "1 Stra\xdf" "e", "K\xf6ln \x80", "NW", "50667", "0221 \xb2"};
+    insertRow(utf8);
+    insertRow(single);
+    type(ann);
+    click(Form1->InsRecord);
+    const std::vector<Row> before = rows();
+    ASSERT_EQ(before.size(), 3u);
+    EXPECT_EQ(before[1], Row(single.begin(), single.end()));
+    EXPECT_EQ(cell(0, 4), "K\xc3\xb6ln");
+    EXPECT_EQ(cell(1, 4), "K\xc3\xb6ln \xe2\x82\xac") << "shown as Windows-1252";
+    EXPECT_EQ(cell(1, 0), "Zo\xc3\xab");
+
+    for (int row = 0; row < 2; ++row) {
+        if (row == 1)
+            pressInGrid(Qt::Key_Down);
+        type(Address());
+        click(Form1->GetRecord);
+        EXPECT_EQ(Form1->Edit5->lineEdit()->text(), QString::fromUtf8(row ? "K\xc3\xb6ln \xe2\x82\xac" : "K\xc3\xb6ln"));
+        click(Form1->UpdRecord);
+        EXPECT_EQ(rows(), before) << "an unedited text changed its bytes";
+    }
+
+    // An edited field is written as the user's characters, in UTF-8; the others keep their bytes.
+    type(Address());
+    pressInGrid(Qt::Key_Down);
+    click(Form1->GetRecord);
+    Form1->Edit4->setText("");
+    TypeText(Form1->Edit4, "2 G\xc3\xa4nseweg");
+    click(Form1->UpdRecord);
+    Address edited = single;
+    edited[3] = "2 G\xc3\xa4nseweg";
+    EXPECT_EQ(rows()[1], Row(edited.begin(), edited.end()));
+
+    pressInGrid(Qt::Key_Down);
+    auto box = click(Form1->DelRecord, "&OK");
+    EXPECT_EQ(box->text, "Delete \"Zo\xc3\xab M\xc3\xbcller\"?");
+    EXPECT_EQ(rows(), (std::vector<Row>{Row(utf8.begin(), utf8.end()), Row(ann.begin(), ann.end())}));
+}
+
 // Each failure shows the engine's message after the clean-up, the typed texts are gone, and
 // what was committed before stays, in the table and in the grid.
 TEST_F(AddrbookTest, FailingInsertShowsTheEngineMessageAndLosesNothingCommitted)

@@ -1,5 +1,6 @@
 #include "stdctrls.h"
 
+#include "charset.h"
 #include "forms.h"
 #include "qtext.h"
 #include "qtstring.h"
@@ -118,9 +119,14 @@ void TEdit::SelectAll()
     lineEdit()->selectAll();
 }
 
+// A text that is not UTF-8 (bytes another program stored) is shown as Windows-1252 and read
+// back as its own bytes for as long as the edit shows it unchanged.
 String TEdit::getText() const
 {
-    return fromQt(lineEdit()->text());
+    QString shown = lineEdit()->text();
+    if (!foreign_.empty() && shown == foreignShown_)
+        return foreign_;
+    return fromQt(shown);
 }
 
 void TEdit::setTextValue(const String &text)
@@ -128,6 +134,8 @@ void TEdit::setTextValue(const String &text)
     QString shown = toQt(text);
     if (typedLength_)
         typedLength_->allow(shown);
+    foreign_ = IsUtf8(text) ? String() : text;
+    foreignShown_ = foreign_.empty() ? QString() : shown;
     lineEdit()->setText(shown);
 }
 

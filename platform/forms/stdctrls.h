@@ -29,6 +29,8 @@ private:
     int maxLength_ = 0;
     QPointer<TypedLength> typedLength_; // owned by the line edit
     TNotifyEvent onChange_;
+    String foreign_;        // the bytes of a text that is not UTF-8, as set
+    QString foreignShown_;  // how the edit shows them
 };
 
 // A push button over a QPushButton; its caption's "&" marks the accelerator.

@@ -32,7 +32,8 @@ bool isTypingKey(const QKeyEvent *e)
     if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
     QString text = e->text();
-    return !text.isEmpty() && text.at(0).isPrint();
+    // Judged by the whole first character: one beyond the first plane comes as two halves.
+    return !text.isEmpty() && QChar::isPrint(text.toUcs4().value(0));
 }
 
 } // namespace

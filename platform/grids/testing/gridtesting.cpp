@@ -1,5 +1,6 @@
 #include "gridtesting.h"
 
+#include "formstesting.h"
 #include "qtstring.h"
 
 #include <QLineEdit>
@@ -18,9 +19,15 @@ QWidget *GridKeyTarget(TDBGrid *grid)
     return grid->editorMode() ? static_cast<QWidget *>(grid->inplaceEditor()) : grid->tableView();
 }
 
+// Key by key, each to the part of the grid that takes it then: the first opens the editor.
 void TypeIntoGrid(TDBGrid *grid, const String &text)
 {
-    QTest::keyClicks(GridKeyTarget(grid), toQt(text));
+    const QString keys = toQt(text);
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        qsizetype n = keys[i].isHighSurrogate() ? 2 : 1;
+        TypeKeys(GridKeyTarget(grid), keys.mid(i, n));
+        i += n - 1;
+    }
 }
 
 void PressGridKey(TDBGrid *grid, int key, Qt::KeyboardModifiers modifiers)

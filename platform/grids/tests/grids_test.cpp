@@ -5,6 +5,7 @@
 #include "dbgrids.h"
 #include "formstesting.h"
 #include "gridtesting.h"
+#include "qtstring.h"
 #include "query.h"
 #include "stdctrls.h"
 #include "table.h"
@@ -18,6 +19,7 @@
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -104,6 +106,21 @@ protected:
     void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { PressGridKey(grid, k, modifiers); }
     void type(const String &text) { TypeIntoGrid(grid, text); }
     String cell(int row, int column) const { return GridCell(grid, row, column); }
+    // The bytes of one column of a table, row by row in key order, read on a connection of the test's own.
+    std::vector<String> storedBytes(const String &table, const String &column)
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open(dbPath_.c_str(), &db);
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(db, ("SELECT " + column + " FROM " + table + " ORDER BY rowid").c_str(), -1, &stmt, nullptr);
+        std::vector<String> out;
+        while (stmt && sqlite3_step(stmt) == SQLITE_ROW)
+            out.emplace_back(static_cast<const char *>(sqlite3_column_blob(stmt, 0)) ? static_cast<const char *>(sqlite3_column_blob(stmt, 0)) : "",
+                             std::size_t(sqlite3_column_bytes(stmt, 0)));
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return out;
+    }
     String title(int column) const
     {
         return view()->model()->headerData(column, Qt::Horizontal).toString().toStdString();
@@ -298,6 +315,66 @@ TEST_F(GridTest, TypedTextIsPostedWhenTheRowIsLeft)
     EXPECT_EQ(cell(0, 1), "Zed");
     EXPECT_EQ(cell(0, 2), "77");
     EXPECT_EQ(storedNames(), (std::vector<String>{"Zed", "Bob", "Cid"}));
+}
+
+// Texts of every script typed into the cell editor are posted as UTF-8 and shown whole; a
+// width counts characters (TEXT holds 255, VARCHAR(3) three), never cutting inside one.
+TEST_F(GridTest, CellEditorPostsTextsOfEveryScriptAsUtf8)
+{
+    rawSql("CREATE TABLE NOTES (ID INTEGER PRIMARY KEY, NAME TEXT, CODE VARCHAR(3));"
+           "INSERT INTO NOTES VALUES (1, 'a', 'a'), (2, 'b', 'b')");
+    showTable("NOTES");
+    String e255;
+    for (int i = 0; i < 255; ++i)
+        e255 += "\xc3\xa9";
+    struct Case {
+        String typed, name, code;
+    };
+    const Case cases[] = {
+        {"Zo\xc3\xab", "Zo\xc3\xab", "Zo\xc3\xab"},
+        {"\xc5\x81\xc3\xb3" "d\xc5\xba", "\xc5\x81\xc3\xb3" "d\xc5\xba", "\xc5\x81\xc3\xb3" "d"},
+        {"5\xe2\x82\xac \xe2\x80\x9cq\xe2\x80\x9d", "5\xe2\x82\xac \xe2\x80\x9cq\xe2\x80\x9d", "5\xe2\x82\xac "},
+        {"\xe6\x97\xa5\xe6\x9c\xac", "\xe6\x97\xa5\xe6\x9c\xac", "\xe6\x97\xa5\xe6\x9c\xac"},
+        {"\xf0\x9f\x98\x80\xf0\x9f\x98\x80\xf0\x9f\x98\x80\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80\xf0\x9f\x98\x80\xf0\x9f\x98\x80\xf0\x9f\x98\x80",
+         "\xf0\x9f\x98\x80\xf0\x9f\x98\x80\xf0\x9f\x98\x80"},
+        {e255, e255, "\xc3\xa9\xc3\xa9\xc3\xa9"},
+        {e255 + "\xc3\xa9", e255, "\xc3\xa9\xc3\xa9\xc3\xa9"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        clickCell(0, 1);
+        type(c.typed);
+        key(Qt::Key_Tab);
+        type(c.typed);
+        key(Qt::Key_Down);
+        ASSERT_EQ(data->state(), dsBrowse);
+        EXPECT_EQ(storedBytes("NOTES", "NAME"), (std::vector<String>{c.name, "b"}));
+        EXPECT_EQ(storedBytes("NOTES", "CODE"), (std::vector<String>{c.code, "b"}));
+        EXPECT_EQ(cell(0, 1), c.name);
+        EXPECT_EQ(cell(0, 2), c.code);
+        key(Qt::Key_Up);
+    }
+}
+
+// A row another program wrote in a single-byte set (not UTF-8) shows as Windows-1252; a cell
+// the user does not edit keeps its bytes when the row is posted, an edited one is UTF-8.
+TEST_F(GridTest, ForeignBytesShowAsWindows1252AndStayUnlessEdited)
+{
+    rawSql("CREATE TABLE NOTES (ID INTEGER PRIMARY KEY, NAME TEXT, CODE VARCHAR(3));"
+           "INSERT INTO NOTES VALUES (1, CAST(X'5A6FEB2080' AS TEXT), CAST(X'E9' AS TEXT)),"
+           " (2, CAST(X'5A6FC3AB' AS TEXT), 'b')");
+    showTable("NOTES");
+    EXPECT_EQ(cell(0, 1), "Zo\xc3\xab \xe2\x82\xac");
+    EXPECT_EQ(cell(1, 1), "Zo\xc3\xab");
+    clickCell(0, 1);
+    key(Qt::Key_F2);
+    EXPECT_EQ(grid->inplaceEditor()->text(), QString::fromUtf8("Zo\xc3\xab \xe2\x82\xac"));
+    key(Qt::Key_Tab); // through the cell unchanged
+    type("\xc3\xa9" "x");
+    key(Qt::Key_Down);
+    ASSERT_EQ(data->state(), dsBrowse);
+    EXPECT_EQ(storedBytes("NOTES", "NAME"), (std::vector<String>{"Zo\xeb \x80", "Zo\xc3\xab"}));
+    EXPECT_EQ(storedBytes("NOTES", "CODE"), (std::vector<String>{"\xc3\xa9x", "b"}));
 }
 
 TEST_F(GridTest, RefusedPostReportsAndKeepsTheRowInEditWithItsText)

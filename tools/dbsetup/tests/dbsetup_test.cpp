@@ -110,17 +110,24 @@ TEST_F(DbSetupTest, NewDatabasesAreFlushedAroundTheirRename)
     EXPECT_EQ(dump(dir_ + "/demos.db", "SELECT count(*) > 0 FROM ANIMALS"), "1\n");
 }
 
-TEST_F(DbSetupTest, AddressEnforcesItsColumnWidthsInBytes)
+// Widths count characters, as a UTF-8 writer (or ADDRBOOK itself) expects.
+TEST_F(DbSetupTest, AddressEnforcesItsColumnWidthsInCharacters)
 {
     ASSERT_EQ(dbsetup(), 0);
     const String local = dir_ + "/local/qmklocal.db";
     exec(local, "INSERT INTO ADDRESS VALUES ('12345678901234567890', 'L', 'M', 'S', 'C', 'ST', 'Z', 'P')");
+    String e20;
+    for (int i = 0; i < 20; ++i)
+        e20 += "\xc3\x89";
+    exec(local, "INSERT INTO ADDRESS VALUES ('" + e20 + "', 'L', '\xc3\x89', 'S', 'C', '\xe6\x97\xa5\xe6\x9c\xac', 'Z', 'P')");
+    exec(local, "INSERT INTO ADDRESS (FIRST_NAME) VALUES ('" + e20 + "\xc3\x89')", SQLITE_CONSTRAINT);
+    exec(local, "INSERT INTO ADDRESS (STATE) VALUES ('\xe6\x97\xa5\xe6\x9c\xac" "x')", SQLITE_CONSTRAINT);
     exec(local, "INSERT INTO ADDRESS (FIRST_NAME) VALUES ('123456789012345678901')", SQLITE_CONSTRAINT);
     exec(local, "INSERT INTO ADDRESS (MI) VALUES ('AB')", SQLITE_CONSTRAINT);
     exec(local, "INSERT INTO ADDRESS (STATE) VALUES ('ABC')", SQLITE_CONSTRAINT);
     exec(local, "INSERT INTO ADDRESS (MI) VALUES (CAST(X'A9A9' AS TEXT))", SQLITE_CONSTRAINT);
     exec(local, "INSERT INTO ADDRESS (MI, STATE) VALUES (CAST(X'E9' AS TEXT), '')");
-    EXPECT_EQ(dump(local, "SELECT count(*) FROM ADDRESS"), "2\n");
+    EXPECT_EQ(dump(local, "SELECT count(*) FROM ADDRESS"), "3\n");
 }
 
 // ADDRBOOK compares the names, the initial and the phone with its texts, which never equal NULL:
