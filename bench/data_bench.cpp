@@ -13,12 +13,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sqlite3.h>
 #include <string>
 
 namespace {
 
 constexpr std::int64_t bigRows = 1000000;
+constexpr std::int64_t hugeRows = 10000000;
 // The rows each program's grid shows at its designed size: a screen reads no more.
 constexpr int addressRows = 6;   // ADDRBOOK
 constexpr int customerRows = 7;  // KEYSEEK
@@ -26,12 +29,19 @@ constexpr int animalsRows = 7;   // STEPPER
 constexpr int ordersRows = 3;    // ORDERVIEW's orders
 constexpr int customersRows = 5; // ORDERVIEW's customers
 
+// Raw SQLite's connection to a file: one per file, as a competent program keeps.
+sqlite3 *rawConnection(const String &path)
+{
+    static std::map<String, sqlite3 *> connections;
+    sqlite3 *&db = connections[path];
+    if (!db)
+        sqlite3_open(path.c_str(), &db);
+    return db;
+}
+
 sqlite3_stmt *prepareRaw(const String &path, const char *sql)
 {
-    static std::vector<sqlite3 *> connections;
-    sqlite3 *db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    connections.push_back(db);
+    sqlite3 *db = rawConnection(path);
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(db));
@@ -62,6 +72,25 @@ void readRows(sqlite3_stmt *stmt, int n, std::int64_t key)
     sqlite3_bind_int64(stmt, 1, key);
     readRows(stmt, n);
 }
+
+// One read transaction around a raw screen of more than one statement.
+class RawTransaction {
+public:
+    explicit RawTransaction(sqlite3_stmt *stmt) : db_(sqlite3_db_handle(stmt)) { run("BEGIN"); }
+    ~RawTransaction() { run("COMMIT"); }
+
+private:
+    void run(const char *sql)
+    {
+        static std::map<std::pair<sqlite3 *, std::string>, sqlite3_stmt *> kept;
+        sqlite3_stmt *&stmt = kept[{db_, sql}];
+        if (!stmt)
+            sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
+        sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+    }
+    sqlite3 *db_;
+};
 
 // What a grid of that many rows reads from a dataset: every field of every buffered row.
 class ScreenLink : public TDataLink {
@@ -174,9 +203,113 @@ void registerAddress(const String &path, const char *alias, std::int64_t rows, c
     });
 }
 
+// ADDRBOOK's grid query and one the engine cannot position by rowid (an expression among its
+// columns), far from their first rows: Ctrl+End after the first screen, PageUp on and on from
+// the end, and the record count of a result just opened. Raw SQLite seeks by rowid where the
+// query allows; a typical browser (and raw SQLite for the other query) counts and pages with
+// OFFSET.
+void registerFarRows(const String &path, const char *alias, std::int64_t rows, const String &size)
+{
+    struct Query {
+        const char *sql, *label, *first, *last, *before;
+    } queries[] = {
+        {"SELECT * FROM ADDRESS", "SELECT * FROM ADDRESS", "SELECT rowid, * FROM ADDRESS ORDER BY rowid",
+         "SELECT rowid, * FROM ADDRESS ORDER BY rowid DESC", "SELECT rowid, * FROM ADDRESS WHERE rowid < ? ORDER BY rowid DESC"},
+        {"SELECT FIRST_NAME, LAST_NAME, CITY || ', ' || STATE AS PLACE FROM ADDRESS", "a query with an expression",
+         nullptr, nullptr, nullptr},
+    };
+    for (const Query &q : queries) {
+        const String name = String(q.label) + " " + size + ": ";
+        const String sql = q.sql;
+        auto grid = [&] {
+            TQuery *query = component<TQuery>(alias);
+            query->setSql({sql});
+            return std::make_pair(query, screen(query, addressRows));
+        };
+        // The browser's statements, also raw SQLite's for a query without a key to seek by.
+        sqlite3_stmt *count = prepareRaw(path, ("SELECT count(*) FROM (" + sql + ")").c_str());
+        sqlite3_stmt *page = prepareRaw(path, ("SELECT * FROM (" + sql + ") LIMIT ?2 OFFSET ?1").c_str());
+        auto countRows = [count] {
+            sqlite3_reset(count);
+            sqlite3_step(count);
+            const std::int64_t n = sqlite3_column_int64(count, 0);
+            sqlite3_reset(count);
+            return n;
+        };
+        auto browserPage = [page](std::int64_t offset) {
+            sqlite3_bind_int64(page, 2, addressRows);
+            readRows(page, addressRows, std::max<std::int64_t>(0, offset));
+        };
+        const String browser = q.first ? "browser/" : "raw/";
+
+        auto [end, endLink] = grid();
+        end->Open();
+        add("ours/" + name + "first screen, Ctrl+End, screen", [end = end, endLink = endLink] {
+            end->First();
+            endLink->show();
+            end->Last();
+            endLink->show();
+        });
+        add(browser + name + "first screen, Ctrl+End, screen", [browserPage, countRows] {
+            browserPage(0);
+            browserPage(countRows() - addressRows);
+        });
+        auto [back, backLink] = grid();
+        back->Open();
+        back->Last();
+        add("ours/" + name + "PageUp from the end on", [back = back, backLink = backLink] {
+            if (back->bof())
+                back->Last();
+            back->MoveBy(-addressRows);
+            backLink->show();
+        });
+        auto offset = std::make_shared<std::int64_t>(0);
+        add(browser + name + "PageUp from the end on", [browserPage, offset, rows] {
+            if (*offset <= 0)
+                *offset = rows - addressRows;
+            *offset -= addressRows;
+            browserPage(*offset);
+        });
+        auto [counted, countedLink] = grid();
+        add("ours/" + name + "open, first screen, record count", [counted = counted, countedLink = countedLink] {
+            counted->Close();
+            counted->Open();
+            countedLink->show();
+            std::int32_t n = 0;
+            Check(engine::getRecordCount(counted->handle(), &n));
+            benchmark::DoNotOptimize(n);
+        });
+        add("raw/" + name + "open, first screen, record count", [browserPage, countRows] {
+            browserPage(0);
+            benchmark::DoNotOptimize(countRows());
+        });
+        if (!q.first)
+            continue;
+        sqlite3_stmt *first = prepareRaw(path, q.first), *last = prepareRaw(path, q.last), *before = prepareRaw(path, q.before);
+        add("raw/" + name + "first screen, Ctrl+End, screen", [first, last] {
+            readRows(first, addressRows);
+            readRows(last, addressRows);
+        });
+        auto top = std::make_shared<std::int64_t>(0);
+        add("raw/" + name + "PageUp from the end on", [before, rows, top] {
+            if (*top <= 1)
+                *top = rows + 1;
+            sqlite3_bind_int64(before, 1, *top);
+            sqlite3_reset(before);
+            for (int i = 0; i < addressRows && sqlite3_step(before) == SQLITE_ROW; ++i) {
+                for (int c = 0; c < sqlite3_column_count(before); ++c)
+                    benchmark::DoNotOptimize(sqlite3_column_text(before, c));
+                *top = sqlite3_column_int64(before, 0);
+            }
+            sqlite3_reset(before);
+        });
+    }
+}
+
 // A grid's window of rows centred on a key: the rows from it on, then those before it.
 void rawWindow(sqlite3_stmt *before, sqlite3_stmt *from, std::int64_t key, int rows)
 {
+    RawTransaction screen(from);
     readRows(from, rows - (rows - 1) / 2, key);
     readRows(before, (rows - 1) / 2, key);
 }
@@ -225,6 +358,7 @@ void registerCustomer(const String &path)
     });
     add("raw/CUSTOMER 1M: SetRange, CancelRange, screens", [range, before, from] {
         std::int64_t low = theirs.next(bigRows);
+        RawTransaction screens(range);
         readRows(range, customerRows, low);
         // The record that was current stays current, at its row: the first.
         readRows(from, customerRows, low);
@@ -237,20 +371,28 @@ void registerAnimals(const String &path)
     table->setTableName("ANIMALS.DBF");
     ScreenLink *link = screen(table, animalsRows);
     table->Open();
-    table->MoveBy(int(bigRows / 2));
-    static TBookmark middle = table->GetBookmark();
-    add("ours/ANIMALS 1M: First, screen", [table, link] {
+    // Two bookmarks far apart, gone to in turn: neither is among the rows the other read.
+    static TBookmark far[2];
+    for (int i = 0; i < 2; ++i) {
         table->First();
+        table->MoveBy(int(bigRows / 4 * (1 + 2 * i)));
+        far[i] = table->GetBookmark();
+    }
+    // First and Last in turn, for the same reason.
+    add("ours/ANIMALS 1M: First / Last in turn, screen", [table, link] {
+        static bool last = false;
+        if ((last = !last))
+            table->Last();
+        else
+            table->First();
         link->show();
     });
     sqlite3_stmt *first = prepareRaw(path, "SELECT rowid, * FROM ANIMALS ORDER BY rowid");
-    add("raw/ANIMALS 1M: First, screen", [first] { readRows(first, animalsRows); });
-    add("ours/ANIMALS 1M: Last, screen", [table, link] {
-        table->Last();
-        link->show();
-    });
     sqlite3_stmt *last = prepareRaw(path, "SELECT rowid, * FROM ANIMALS ORDER BY rowid DESC");
-    add("raw/ANIMALS 1M: Last, screen", [last] { readRows(last, animalsRows); });
+    add("raw/ANIMALS 1M: First / Last in turn, screen", [first, last] {
+        static bool end = false;
+        readRows((end = !end) ? last : first, animalsRows);
+    });
 
     add("ours/ANIMALS 1M: MoveBy(100000), MoveBy(-100000), screens", [table, link] {
         table->MoveBy(100000);
@@ -267,13 +409,17 @@ void registerAnimals(const String &path)
         readRows(back, animalsRows, 600000);
     });
 
-    add("ours/ANIMALS 1M: GotoBookmark, screen", [table, link] {
-        table->GotoBookmark(middle);
+    add("ours/ANIMALS 1M: GotoBookmark to far records in turn, screen", [table, link] {
+        static int turn = 0;
+        table->GotoBookmark(far[turn ^= 1]);
         link->show();
     });
     sqlite3_stmt *before = prepareRaw(path, "SELECT rowid, * FROM ANIMALS WHERE rowid < ? ORDER BY rowid DESC");
     sqlite3_stmt *from = prepareRaw(path, "SELECT rowid, * FROM ANIMALS WHERE rowid >= ? ORDER BY rowid");
-    add("raw/ANIMALS 1M: GotoBookmark, screen", [before, from] { rawWindow(before, from, 500001, animalsRows); });
+    add("raw/ANIMALS 1M: GotoBookmark to far records in turn, screen", [before, from] {
+        static int turn = 0;
+        rawWindow(before, from, bigRows / 4 * (1 + 2 * (turn ^= 1)) + 1, animalsRows);
+    });
 
     add("ours/ANIMALS 1M: record count", [table] {
         std::int32_t count = 0;
@@ -326,16 +472,19 @@ int main(int argc, char **argv)
     const String animals = benchFile(dir, "animals.db", {{"ANIMALS", bigRows}});
     const String addressSmall = benchFile(dir, "address1k.db", {{"ADDRESS", 1000}});
     const String addressBig = benchFile(dir, "address1m.db", {{"ADDRESS", bigRows}});
+    const String addressHuge = benchFile(dir, "address10m.db", {{"ADDRESS", hugeRows}});
     // About 3.9 orders per customer: 260,000 customers' orders make a million rows.
     const String orders = benchFile(dir, "orders.db", {{"CUSTOMER", 100000}, {"ORDERS", 260000}});
     std::ofstream(dir + "/data-aliases.conf")
         << "[BDCUSTOMER]\npath = customer.db\n[BDANIMALS]\npath = animals.db\n[BDADDRESS1K]\npath = address1k.db\n"
-           "[BDADDRESS1M]\npath = address1m.db\n[BDORDERS]\npath = orders.db\n";
+           "[BDADDRESS1M]\npath = address1m.db\n[BDADDRESS10M]\npath = address10m.db\n[BDORDERS]\npath = orders.db\n";
     setenv("QUILLMARK_ALIASES", (dir + "/data-aliases.conf").c_str(), 1);
     InitDataAccess();
 
     registerAddress(addressSmall, "BDADDRESS1K", 1000, "1k");
     registerAddress(addressBig, "BDADDRESS1M", bigRows, "1M");
+    registerFarRows(addressBig, "BDADDRESS1M", bigRows, "1M");
+    registerFarRows(addressHuge, "BDADDRESS10M", hugeRows, "10M");
     registerCustomer(customer);
     registerAnimals(animals);
     registerOrders(orders);

@@ -107,6 +107,8 @@ void registerCustomer(const String &path)
     static Raw raw(path);
     static engine::DatabaseHandle db = openAlias("BCUSTOMER");
     static engine::CursorHandle cursor = openCursor(db, "CUSTOMER.DB");
+    // The ranges have a cursor of their own, so that the seeks find every key in any order.
+    static engine::CursorHandle ranged = openCursor(db, "CUSTOMER.DB");
     static Keys engineKeys, rawKeys;
 
     add("engine/customer: open, first 20 rows", [] {
@@ -139,8 +141,8 @@ void registerCustomer(const String &path)
 
     add("engine/customer: set range, first 20 rows", [] {
         std::int64_t low = engineKeys.next();
-        check(engine::setRange(cursor, {engine::Value::integer(low)}, {engine::Value::integer(low + 500)}), "range");
-        readRecords(cursor, screenRows);
+        check(engine::setRange(ranged, {engine::Value::integer(low)}, {engine::Value::integer(low + 500)}), "range");
+        readRecords(ranged, screenRows);
     });
     static sqlite3_stmt *range = raw.prepare("SELECT * FROM CUSTOMER WHERE CustNo BETWEEN ? AND ? ORDER BY CustNo LIMIT 20");
     add("raw/customer: set range, first 20 rows", [] {
@@ -152,11 +154,11 @@ void registerCustomer(const String &path)
 
     // Removing the range keeps the current record; the screen is shown again from it.
     add("engine/customer: reset range, 20 rows on", [] {
-        check(engine::resetRange(cursor), "reset range");
-        readRecords(cursor, screenRows);
+        check(engine::resetRange(ranged), "reset range");
+        readRecords(ranged, screenRows);
         std::int64_t low = engineKeys.next();
-        engine::setRange(cursor, {engine::Value::integer(low)}, {engine::Value::integer(low + 500)});
-        readRecords(cursor, 1);
+        engine::setRange(ranged, {engine::Value::integer(low)}, {engine::Value::integer(low + 500)});
+        readRecords(ranged, 1);
     });
     static sqlite3_stmt *after = raw.prepare("SELECT * FROM CUSTOMER WHERE CustNo > ? ORDER BY CustNo LIMIT 20");
     add("raw/customer: reset range, 20 rows on", [] {
@@ -181,21 +183,24 @@ void registerAnimals(const String &path)
         engine::skipRecords(cursor, std::int32_t(bigRows / 2), &moved, &r);
         return r.bookmark;
     }();
-    add("engine/animals: first", [] {
+    // First and last in turn, so that neither is among the rows the other read.
+    add("engine/animals: first / last in turn", [] {
+        static bool last = false;
         engine::Record r;
-        engine::setToBegin(cursor);
-        check(engine::getNextRecord(cursor, &r), "first");
+        if ((last = !last)) {
+            engine::setToEnd(cursor);
+            check(engine::getPriorRecord(cursor, &r), "last");
+        } else {
+            engine::setToBegin(cursor);
+            check(engine::getNextRecord(cursor, &r), "first");
+        }
     });
     static sqlite3_stmt *first = raw.prepare("SELECT rowid, * FROM ANIMALS ORDER BY rowid LIMIT 1");
-    add("raw/animals: first", [] { readRows(first, 1); });
-
-    add("engine/animals: last", [] {
-        engine::Record r;
-        engine::setToEnd(cursor);
-        check(engine::getPriorRecord(cursor, &r), "last");
-    });
     static sqlite3_stmt *last = raw.prepare("SELECT rowid, * FROM ANIMALS ORDER BY rowid DESC LIMIT 1");
-    add("raw/animals: last", [] { readRows(last, 1); });
+    add("raw/animals: first / last in turn", [] {
+        static bool end = false;
+        readRows((end = !end) ? last : first, 1);
+    });
 
     add("engine/animals: skip 100000 from first", [] {
         engine::Record r;
@@ -215,13 +220,13 @@ void registerAnimals(const String &path)
     static sqlite3_stmt *backward = raw.prepare("SELECT rowid, * FROM ANIMALS ORDER BY rowid DESC LIMIT 1 OFFSET 99999");
     add("raw/animals: skip -100000 from last", [] { readRows(backward, 1); });
 
-    add("engine/animals: go to bookmark, read it", [] {
+    add("engine/animals: go to the same bookmark again, read it", [] {
         engine::Record r;
         check(engine::setToBookmark(cursor, middle), "bookmark");
         check(engine::getRecord(cursor, &r), "re-read");
     });
     static sqlite3_stmt *byRowid = raw.prepare("SELECT rowid, * FROM ANIMALS WHERE rowid = 500000");
-    add("raw/animals: go to bookmark, read it", [] { readRows(byRowid, 1); });
+    add("raw/animals: go to the same bookmark again, read it", [] { readRows(byRowid, 1); });
 
     // Two bookmarks far apart, taken in turn: the record is never among the rows read ahead.
     static engine::Bookmark far[2];

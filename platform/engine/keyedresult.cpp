@@ -25,6 +25,11 @@ namespace {
 constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t highest = std::numeric_limits<std::int64_t>::max();
 constexpr std::int32_t steppedSkip = 64;  // longer skips beyond the window are one seek with OFFSET
+// A result whose rowids span fewer is read whole when it opens, and so keeps no read
+// transaction: reading it costs little beside a screen, and a small table's result (a
+// customer list) may then stay open for as long as a program runs without holding on to
+// other programs' commits in the write-ahead log.
+constexpr std::int64_t heldWhole = 512;
 
 // How the reader runs sql (with `params` parameters) positioned by rowid, if it can.
 KeyedPlan findPlan(sqlite3 *conn, const String &sql, std::size_t params)
@@ -252,7 +257,7 @@ void KeyedResult::deliver(std::size_t i, Record *record)
 
 // Runs the first step, which fixes the snapshot, and describes the fields. When the
 // statements were prepared again since the plan was found (*stale), the schema changed and
-// the plan must be found again. A result whose rowids span no more than the window is read
+// the plan must be found again. A result whose rowids span fewer than heldWhole is read
 // whole.
 Status KeyedResult::start(bool *stale)
 {
@@ -279,7 +284,7 @@ Status KeyedResult::start(bool *stale)
         return s;
     const std::int64_t span = row ? sqlite3_column_int64(last, 0) - keys_.front() : highest;
     sqlite3_reset(last);
-    if (span >= 0 && span < windowLimit)
+    if (span >= 0 && span < heldWhole)
         while (found)
             if (Status s = read(ahead, &found))
                 return s;
