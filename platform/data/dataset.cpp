@@ -359,7 +359,8 @@ void TDataSet::Last()
 }
 
 // Moves the current record by distance, within the window first and then through the engine
-// (one skip for long moves). Does nothing at all for 0, or towards an end already flagged;
+// (one skip for long moves), whose rows past the window are checked once against other
+// programs' changes. Does nothing at all for 0, or towards an end already flagged;
 // else clears both flags, sets the one of an end met, and sends a scroll also on failure.
 // Returns the number of records moved.
 int TDataSet::MoveBy(int distance)
@@ -373,6 +374,7 @@ int TDataSet::MoveBy(int distance)
     std::int64_t moved = 0;
     int shift = 0;
     try {
+        Check(engine::checkChanges(cursor_));
         if (buffers_.empty()) {
             (distance > 0 ? eof_ : bof_) = true;
         } else if (distance > 0) {

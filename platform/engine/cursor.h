@@ -23,6 +23,7 @@ public:
     virtual Status setToBookmark(const Bookmark &bookmark) = 0;
     virtual Status compare(const Bookmark &a, const Bookmark &b, int *result) = 0;
     virtual Status count(std::int32_t *count) = 0;
+    virtual Status checkChanges();
     virtual Status insert(const std::vector<Value> &values, Bookmark *bookmark);
     virtual Status modify(const Record &old, const std::vector<Value> &values, Bookmark *bookmark);
     virtual Status remove(const Record &old);

@@ -64,6 +64,11 @@ Status Cursor::resetRange()
     return noKeys();
 }
 
+Status Cursor::checkChanges()
+{
+    return Ok;
+}
+
 Status Cursor::insert(const std::vector<Value> &, Bookmark *)
 {
     return readOnly();
@@ -127,6 +132,13 @@ Status getNextRecord(CursorHandle cursor, Record *record)
 Status getPriorRecord(CursorHandle cursor, Record *record)
 {
     return dispatch(cursor, FaultSite::Read, [&](Cursor &c) { return c.prior(record); });
+}
+
+Status checkChanges(CursorHandle cursor)
+{
+    Cursor *c = nullptr;
+    Status s = lookupCursor(cursor, &c);
+    return s ? s : c->checkChanges();
 }
 
 Status getRecord(CursorHandle cursor, Record *record)

@@ -170,6 +170,13 @@ void TableCursor::filled()
     verify_ = false;
 }
 
+// The next read checks for other connections' changes before trusting the read-ahead rows.
+Status TableCursor::checkChanges()
+{
+    verify_ = true;
+    return Ok;
+}
+
 // Puts the cursor at a position; a jump starts the read-ahead again at the size the table's
 // readers have been reading.
 void TableCursor::stand(Pos pos, Key anchor)

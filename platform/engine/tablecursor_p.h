@@ -12,9 +12,10 @@ namespace engine::detail {
 // Every move is an index seek from the key of the current record ("WHERE key > ? ORDER BY key
 // LIMIT n"); rows are read ahead in batches into a buffer of neighbouring rows. The buffer is
 // dropped when this process changed the database, and when another program did so before a
-// jump (begin, end, seek, skip, bookmark) or a re-read; steps between may return rows read
-// ahead before such a change, as a reader's own record window would. The position is an anchor key: on a record, just
-// before one (after a seek), or in the gap a deleted record left.
+// jump (begin, end, seek, skip, bookmark), a re-read, or a step after checkChanges(); other
+// steps may return rows read ahead before such a change, as a reader's own record window
+// would. The position is an anchor key: on a record, just before one (after a seek), or in
+// the gap a deleted record left.
 class TableCursor : public Cursor {
 public:
     TableCursor(Database *db, std::shared_ptr<TableSchema> schema);
@@ -33,6 +34,7 @@ public:
     Status setToBookmark(const Bookmark &bookmark) override;
     Status compare(const Bookmark &a, const Bookmark &b, int *result) override;
     Status count(std::int32_t *count) override;
+    Status checkChanges() override;
     Status insert(const std::vector<Value> &values, Bookmark *bookmark) override;
     Status modify(const Record &old, const std::vector<Value> &values, Bookmark *bookmark) override;
     Status remove(const Record &old) override;

@@ -328,3 +328,21 @@ TEST_F(NavigationTest, RecordCountThroughTheHandle)
 }
 
 } // namespace
+
+// STEPPER's Next, Prior and MoveBy show the table as another program left it when the command
+// began: rows it deleted are passed over, rows it added and changed are shown, also among the
+// rows the engine had read ahead.
+TEST_F(NavigationTest, MovesShowWhatAnotherProgramChangedSinceTheLastCommand)
+{
+    open(100, 1);
+    ASSERT_EQ(run("Next"), "2 -- Somewheres in between 1");
+    rawSql("DELETE FROM NUMBERS WHERE ID IN (3, 4); UPDATE NUMBERS SET NAME = 'changed' WHERE ID = 5");
+    EXPECT_EQ(run("Next"), "5 -- Somewheres in between 1");
+    EXPECT_EQ(table->fields(1)->asString(), "changed");
+    rawSql("DELETE FROM NUMBERS WHERE ID BETWEEN 6 AND 11");
+    EXPECT_EQ(run("3"), "14 -- Somewheres in between 1");
+    EXPECT_EQ(run("-2"), "12 -- Somewheres in between 1");
+    rawSql("INSERT INTO NUMBERS VALUES (11, 'back'); DELETE FROM NUMBERS WHERE ID = 5");
+    EXPECT_EQ(run("Prior"), "11 -- Somewheres in between 1");
+    EXPECT_EQ(run("Prior"), "2 -- Somewheres in between 1");
+}

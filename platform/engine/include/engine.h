@@ -203,6 +203,12 @@ Status setToEnd(CursorHandle cursor);
 Status getNextRecord(CursorHandle cursor, Record *record);
 Status getPriorRecord(CursorHandle cursor, Record *record);
 
+// Has the cursor's next read check once whether another connection changed the database since
+// its read-ahead rows were read, and leave those rows if so: a user's command calls it before
+// it moves, so that the rows it shows are as committed when it began. Reads nothing itself; a
+// query result, a snapshot, has nothing to check.
+Status checkChanges(CursorHandle cursor);
+
 // Reads the current record afresh from the database. Fails with AtBeginning/AtEnd at either
 // end, RecordNotFound between records (after a seek or a delete), RecordDeleted when another
 // connection deleted it.

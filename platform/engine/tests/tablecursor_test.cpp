@@ -357,9 +357,23 @@ TEST_F(TableCursorTest, LiveCursorShowsChangesOfOtherConnections)
     EXPECT_EQ(r.values[0], Value::integer(50));
     EXPECT_EQ(r.values[1], Value::text("Later"));
 
+    // A step after checkChanges looks afresh, once: a step without trusts the rows read ahead.
+    std::int32_t moved = 0;
+    rawSql("DELETE FROM CUSTOMER WHERE CustNo = 60");
+    ASSERT_EQ(checkChanges(c), Ok);
+    ASSERT_EQ(getNextRecord(c, &r), Ok);
+    EXPECT_EQ(r.values[0], Value::integer(70));
+    rawSql("DELETE FROM CUSTOMER WHERE CustNo = 80");
+    ASSERT_EQ(getNextRecord(c, &r), Ok);
+    EXPECT_EQ(r.values[0], Value::integer(80));
+    rawSql("INSERT INTO CUSTOMER (CustNo, Company) VALUES (60, 'Back')");
+    setToBegin(c);
+    ASSERT_EQ(skipRecords(c, 3, &moved, &r), Ok);  // 10, 20, 50
+    ASSERT_EQ(getNextRecord(c, &r), Ok);
+    EXPECT_EQ(r.values[0], Value::integer(60));
+
     // A jump also looks afresh.
     rawSql("UPDATE CUSTOMER SET Company = 'Jumped' WHERE CustNo = 60");
-    std::int32_t moved = 0;
     setToBegin(c);
     ASSERT_EQ(skipRecords(c, 4, &moved, &r), Ok);  // 10, 20, 50, 60
     EXPECT_EQ(r.values[1], Value::text("Jumped"));
