@@ -29,7 +29,7 @@ struct KeyedPlan {
     String forward;   // the rows with rowid >= ?A, in rowid order, the first ?B skipped
     String backward;  // the rows with rowid <= ?A, in descending order, the first ?B skipped
     String between;   // the number of rows with rowid between ?A and ?B
-    String last;      // the table's highest rowid
+    String last;      // the result's highest rowid, when one seek finds it; else empty
     String count;     // the number of the query's rows
     int prepares = -1;  // the forward statement's count of preparations when this was found
 };

@@ -66,7 +66,16 @@ KeyedPlan findPlan(sqlite3 *conn, const String &sql, std::size_t params)
     plan.forward = select + from + k + " >= " + a + " ORDER BY " + k + " LIMIT -1 OFFSET " + b;
     plan.backward = select + from + k + " <= " + a + " ORDER BY " + k + " DESC LIMIT -1 OFFSET " + b;
     plan.between = "SELECT count(*)" + from + k + " BETWEEN " + a + " AND " + b;
-    plan.last = "SELECT max(" + k + ") FROM " + query.from;
+    // The result's highest rowid, where one seek finds it: without a condition, or with one
+    // that SQLite meets by equalities on an index (whose entries of equal values come in
+    // rowid order). Elsewhere finding it may read the table through.
+    const String last = "SELECT max(" + k + ")" + " FROM " + query.from +
+                        (query.condition.empty() ? String() : " WHERE (" + query.condition + "\n)");
+    const String lastPlan = planOf(conn, last);
+    if (query.condition.empty() ||
+        (lastPlan.find(" USING ") != String::npos && lastPlan.find_first_of("<>") == String::npos &&
+         lastPlan.find('\n') == lastPlan.size() - 1))
+        plan.last = last;
     plan.count = "SELECT count(*) FROM (\n" + withoutClosingSemicolon(sql) + "\n)";
     return plan;
 }
@@ -276,9 +285,11 @@ Status KeyedResult::start(bool *stale)
     if (!found)
         return Ok;
     // Its highest rowid bounds the result's size.
+    if (plan_.last.empty())
+        return Ok;
     sqlite3_stmt *last = nullptr;
     bool row = false;
-    if (Status s = readerStatement(reader_, plan_.last, {}, &last))
+    if (Status s = statement(plan_.last, &last))
         return s;
     if (Status s = step(last, &row))
         return s;
