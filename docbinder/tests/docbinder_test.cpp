@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <set>
 #include <gtest/gtest.h>
@@ -315,6 +316,53 @@ TEST_F(DocBinder, KeysCloseAndCycleChildrenAndSelectTheMenuBar)
     QTest::keyClick(MainForm->File1->menu(), Qt::Key_Escape);
 }
 
+// Ending in-place editing gives the focus back to the child's container, and a modal box
+// opened while editing leaves the child the user was in active.
+TEST_F(DocBinder, FocusAndTheActiveChildSurviveInPlaceEditingAndDialogs)
+{
+    TMDIChild *first = New("Text Note");
+    TMDIChild *second = New("Text Note");
+    MainForm->widget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm->widget()));
+    ASSERT_EQ(active(), second);
+    TOleContainer *c = second->OleContainer1;
+
+    QTest::mouseDClick(c->widget(), Qt::LeftButton);
+    Settle();
+    ASSERT_TRUE(c->isActive());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    Settle();
+    EXPECT_FALSE(c->isActive());
+    EXPECT_EQ(QApplication::focusWidget(), c->widget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // keys reach the container again
+    Settle();
+    EXPECT_TRUE(c->isActive());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+    Settle();
+    EXPECT_EQ(MainForm->MainMenu1->menuBar()->activeAction(), MainForm->File1->action());
+    QTest::keyClick(MainForm->File1->menu(), Qt::Key_Escape);
+    Settle();
+
+    QTest::mouseDClick(c->widget(), Qt::LeftButton);
+    Settle();
+    ASSERT_TRUE(c->isActive());
+    QTest::keyClicks(QApplication::focusWidget(), "unsaved");
+    QTimer::singleShot(50, [] { AboutBox->OKButton->Click(); });
+    MainForm->HelpAboutItem->Click();
+    Settle();
+    MainForm->widget()->activateWindow(); // the window manager gives the frame the focus back
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm->widget()));
+    Settle();
+    EXPECT_EQ(active(), second);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(second->widget()->isAncestorOf(QApplication::focusWidget()));
+    MainForm->FileCloseItem->Click();
+    Settle();
+    EXPECT_EQ(MainForm->mdiChildCount(), 1);
+    EXPECT_EQ(active(), first);
+}
+
 TEST_F(DocBinder, SaveAsWritesTheOleLayoutAndOpenReadsItBack)
 {
     New("Text Note");
@@ -536,6 +584,57 @@ TEST_F(DocBinder, StatusLineShowsHintsAndObjectStatusTexts)
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(MainForm->SaveBtn->widget(), &enter);
     EXPECT_EQ(MainForm->StatusLine->caption(), "Save");
+}
+
+// Moving the mouse onto a greyed entry shows its own hint; onto a separator or an entry of
+// the Window list, nothing.
+TEST_F(DocBinder, MenuHintsOfGreyedEntriesSeparatorsAndTheWindowList)
+{
+    auto browse = [](QMenu *menu, QAction *entry) {
+        menu->popup(QPoint(0, 0));
+        Settle();
+        QTest::mouseMove(menu, menu->actionGeometry(entry).center());
+        Settle();
+        QString shown = toQt(MainForm->StatusLine->caption());
+        menu->hide();
+        Settle();
+        return shown;
+    };
+    QMenu *file = MainForm->File1->menu();
+    ASSERT_FALSE(MainForm->FileCloseItem->isEnabled());
+    EXPECT_EQ(browse(file, MainForm->FileCloseItem->action()), "Close current file");
+    EXPECT_EQ(browse(file, MainForm->FileOpenItem->action()), "Open an existing file");
+    EXPECT_EQ(browse(file, MainForm->N1->action()), "");
+
+    New("Sketch");
+    QMenu *window = MainForm->Window1->menu();
+    emit window->aboutToShow(); // the list of children is filled as the menu opens
+    QAction *listed = window->actions().last();
+    ASSERT_EQ(listed->text(), "&1 Untitled 1");
+    MainForm->WindowTileItem->action()->hover();
+    ASSERT_EQ(MainForm->StatusLine->caption(), "Arrange windows without overlap");
+    EXPECT_EQ(browse(window, listed), "");
+}
+
+// About is a fixed dialog frame: no minimise or maximise button, no resizing, and a window
+// manager that minimises it anyway gets it back while the frame waits for it.
+TEST_F(DocBinder, AboutBoxHasAFixedDialogFrame)
+{
+    bool minimisedStaysHidden = true;
+    QTimer::singleShot(50, [&minimisedStaysHidden] {
+        QWidget *w = AboutBox->widget();
+        EXPECT_FALSE(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);
+        EXPECT_EQ(w->minimumSize(), w->maximumSize());
+        w->setWindowState(Qt::WindowMinimized);
+        QTimer::singleShot(50, [w, &minimisedStaysHidden] {
+            minimisedStaysHidden = w->isMinimized();
+            AboutBox->OKButton->Click();
+        });
+    });
+    MainForm->HelpAboutItem->Click();
+    EXPECT_FALSE(minimisedStaysHidden);
+    EXPECT_FALSE(AboutBox->widget()->isVisible());
 }
 
 TEST_F(DocBinder, CopyThenPasteSpecialReplacesTheOtherChildsObject)

@@ -2,6 +2,7 @@
 
 #include "clipbrd.h"
 #include "dialogs.h"
+#include "icons.h"
 #include "qtstring.h"
 #include "waiting.h"
 #include "waits.h"
@@ -65,6 +66,9 @@ void StartPlatform(const String &exeName)
         Application = new TApplication(nullptr);
         Application->exeName_ = exeName;
         Application->title_ = fromQt(QFileInfo(toQt(exeName)).completeBaseName());
+        // The program's icon resource: its frame, its children and its task entry show it.
+        if (QIcon icon = ProgramIcon(Application->title_); !icon.isNull())
+            QApplication::setWindowIcon(icon);
     }
     if (!Screen)
         Screen = new TScreen(nullptr);

@@ -13,6 +13,7 @@
 #include <QJsonValue>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -219,11 +220,14 @@ void TForm::applyBounds()
     widget()->resize(inside);
 }
 
+// A dialog frame has a title and a close box only: no minimise or maximise buttons, and it
+// keeps its size (fixed once the form is laid out, see setVisible).
 void TForm::setBorderStyle(TFormBorderStyle style)
 {
     borderStyle_ = style;
     if (style == bsDialog)
-        widget()->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        widget()->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 }
 
 TWindowState TForm::windowState() const
@@ -278,6 +282,8 @@ void TForm::setVisible(bool visible)
         shownOnce_ = true;
         placeOnScreen();
     }
+    if (borderStyle_ == bsDialog && widget()->isWindow())
+        widget()->setFixedSize(widget()->size()); // the window manager offers no resizing
     widget()->show();
     if (activeControl_)
         activeControl_->SetFocus();
@@ -418,6 +424,13 @@ int TForm::ShowModal()
     modalResult_ = mrNone;
     modalLoop_ = &loop;
     widget()->setWindowModality(Qt::ApplicationModal);
+    // The box belongs to the program's main window: window managers keep it above it and
+    // show no entry of its own for it.
+    if (TForm *owner = Application ? Application->mainForm() : nullptr; owner && owner != this) {
+        widget()->createWinId();
+        if (widget()->windowHandle() && owner->widget()->windowHandle())
+            widget()->windowHandle()->setTransientParent(owner->widget()->windowHandle());
+    }
     Show();
     auto ended = [] { return Application && Application->terminated(); };
     for (;;) {
@@ -480,6 +493,12 @@ bool TForm::widgetEvent(QEvent *event)
             button->Click();
             return true;
         }
+        break;
+    case QEvent::WindowStateChange:
+        // A modal box cannot go out of sight while the program's other windows wait for it:
+        // a window manager that minimises it anyway gets it back at once.
+        if (isModal() && widget()->isMinimized())
+            QTimer::singleShot(0, widget(), [w = widget()] { w->showNormal(); });
         break;
     case QEvent::WindowActivate:
         // A child inside a frame hears its frame's activation; the frame hands it on to its

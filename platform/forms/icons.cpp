@@ -149,6 +149,16 @@ QIcon BuiltInIcon(const String &name, int size)
     return icon;
 }
 
+QIcon ProgramIcon(const String &programName)
+{
+    auto it = drawings().find(programName);
+    QIcon icon;
+    if (it != drawings().end())
+        for (int size : {16, 32, 48})
+            icon.addPixmap(render(it->second, size, false));
+    return icon;
+}
+
 String ReadPictureName(TReader &reader, const QJsonValue &value)
 {
     String name = reader.string(value);

@@ -9,6 +9,7 @@
 #include <QJsonValue>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QShortcut>
 #include <algorithm>
 
@@ -86,13 +87,36 @@ public:
     }
 };
 
+// The hint of the entry being browsed: its own, also while it is greyed; none for a
+// separator or an entry the platform added (the Window list).
+String browsedHint(QAction *action)
+{
+    TMenuItem *item = itemOf(action);
+    return item && !action->isSeparator() ? item->hint() : String();
+}
+
+// The toolkit reports only the entries that can be chosen; the mouse moving onto a separator
+// or a greyed entry is watched here.
+class MenuHintTracker : public QObject {
+public:
+    explicit MenuHintTracker(QMenu *menu) : QObject(menu) { menu->installEventFilter(this); }
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseMove) {
+            auto *menu = static_cast<QMenu *>(object);
+            QAction *a = menu->actionAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+            if (a && (a->isSeparator() || !a->isEnabled()))
+                setApplicationHint(browsedHint(a));
+        }
+        return false;
+    }
+};
+
 void connectHints(QMenu *menu)
 {
-    QObject::connect(menu, &QMenu::hovered, menu, [](QAction *a) {
-        if (TMenuItem *item = itemOf(a))
-            setApplicationHint(item->hint());
-    });
+    QObject::connect(menu, &QMenu::hovered, menu, [](QAction *a) { setApplicationHint(browsedHint(a)); });
     QObject::connect(menu, &QMenu::aboutToHide, menu, [] { setApplicationHint(String()); });
+    new MenuHintTracker(menu);
 }
 
 } // namespace

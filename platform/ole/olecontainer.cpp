@@ -89,9 +89,11 @@ private:
 TOleContainer::TOleContainer(TComponent *owner) : TWinControl(owner, new ContainerWidget(*this))
 {
     setBounds(0, 0, 121, 121);
-    // Editing ends when the focus leaves the container for another control.
+    // Editing ends when the focus leaves the container for another control of its window; a
+    // dialog or another program holding the focus for a while does not end it.
     QObject::connect(qApp, &QApplication::focusChanged, widget(), [this](QWidget *, QWidget *now) {
-        if (editor_ && now && !widget()->isAncestorOf(now) && now != widget())
+        if (editor_ && now && now->window() == widget()->window() && !widget()->isAncestorOf(now) &&
+            now != widget())
             Deactivate();
     });
 }
@@ -161,11 +163,14 @@ void TOleContainer::Deactivate()
         return;
     QWidget *editor = editor_;
     editor_ = nullptr;
-    bool hadFocus = editor->hasFocus();
+    // The container takes the focus before the editor goes: a focused widget that is hidden
+    // hands the focus on to the next control, which may be in another child window. When
+    // the window is not active, this is the focus it gets back on its next activation.
+    QWidget *windowFocus = widget()->window()->focusWidget();
+    if (windowFocus && (windowFocus == editor || editor->isAncestorOf(windowFocus)))
+        widget()->setFocus(Qt::OtherFocusReason);
     editor->hide();
     editor->deleteLater(); // the editor may be in the middle of its own event
-    if (hadFocus)
-        widget()->setFocus(Qt::OtherFocusReason);
     widget()->update();
     reportStatus(String());
 }
