@@ -147,6 +147,58 @@ TEST_F(CliptrioTest, PasteTakesAnyProgramsBlockByItsLengthBytes)
     }
 }
 
+// The block holds one byte a character in Windows-1252 ('?' for a character outside it); the
+// plain text beside it keeps every character. Paste reads the block as Windows-1252.
+TEST_F(CliptrioTest, TheBlockIsWindows1252AndTheTextCopyKeepsEveryCharacter)
+{
+    String e256;
+    for (int i = 0; i < 256; ++i)
+        e256 += "\xc3\xa9";
+    struct Case {
+        String e1, e2, e3;
+        QByteArray slot0, slot1, slot2; // Edit2's, Edit1's and Edit3's
+        String pasted1, pasted2, pasted3;
+    };
+    const auto bytes = [](const char *text, int size) {
+        QByteArray slot(256, '\0');
+        slot.replace(0, size, QByteArray(text, size));
+        return slot;
+    };
+    const Case cases[] = {
+        {"caf\xc3\xa9 \xe2\x82\xac", "\xe6\x97\xa5\xe6\x9c\xac", "5\xe2\x82\xac \xe2\x80\x9cq\xe2\x80\x9d \xf0\x9f\x98\x80",
+         bytes("\x02??", 3), bytes("\x06" "caf\xe9 \x80", 7), bytes("\x08" "5\x80 \x93q\x94 ?", 9),
+         "caf\xc3\xa9 \xe2\x82\xac", "??", "5\xe2\x82\xac \xe2\x80\x9cq\xe2\x80\x9d ?"},
+        {e256, "Zo\xc3\xab", "\xc5\x81\xc3\xb3" "d\xc5\xba", bytes("\x03Zo\xeb", 4), QByteArray(1, '\xff') + QByteArray(255, '\xe9'),
+         bytes("\x04?\xf3" "d?", 5),
+         e256.substr(0, 510), "Zo\xc3\xab", "?\xc3\xb3" "d?"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.e1.substr(0, 10));
+        setEdits("", "", "");
+        TypeText(form->Edit1, c.e1);
+        TypeText(form->Edit2, c.e2);
+        TypeText(form->Edit3, c.e3);
+        ClickControl(form->Button1);
+        QByteArray block = desktopData("CF_QMK");
+        ASSERT_EQ(block.size(), 768);
+        EXPECT_EQ(block.left(256), c.slot0);
+        EXPECT_EQ(block.mid(256, 256), c.slot1);
+        EXPECT_EQ(block.mid(512), c.slot2);
+        const String text = ShortString(c.e1 + "\r\n" + c.e2 + "\r\n" + c.e3 + "\r\n");
+        EXPECT_EQ(desktopData("text/plain").toStdString(), text);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8(text.c_str())) << "the desktop's text target";
+
+        setEdits("x", "y", "z");
+        ClickControl(form->Button2);
+        EXPECT_EQ(edits(), (std::vector<String>{c.pasted1, c.pasted2, c.pasted3}));
+    }
+
+    // Another program's block, in the same set.
+    placeFromOutside({{"CF_QMK", bytes("\x05\x80uro!", 6) + bytes("\x05\xe9t\xe9\x85\x99", 6) + bytes("", 0)}});
+    ClickControl(form->Button2);
+    EXPECT_EQ(edits(), (std::vector<String>{"\xc3\xa9t\xc3\xa9\xe2\x80\xa6\xe2\x84\xa2", "\xe2\x82\xacuro!", ""}));
+}
+
 TEST_F(CliptrioTest, PasteWithoutTheFormatChangesNothing)
 {
     placeFromOutside({{"text/plain", "just text"}});

@@ -11,8 +11,10 @@
 #include "streams.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QDialog>
+#include <QLineEdit>
 #include <QDir>
 #include <QListWidget>
 #include <QMenu>
@@ -27,6 +29,8 @@
 #include <functional>
 #include <set>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -55,6 +59,27 @@ void AnswerFileDialog(const QString &path, std::function<void()> after = {})
             return std::nullopt;
         return fromQt(path);
     });
+}
+
+// Answers the next file dialog itself, the real one: the name typed into its name box, then
+// Enter, as a user does.
+void ChooseInFileDialog(const QString &path)
+{
+    SetFileDialogAnswer(nullptr);
+    WhenShown("QFileDialog", [path](QWidget *w) {
+        auto *edit = w->findChild<QLineEdit *>("fileNameEdit");
+        ASSERT_NE(edit, nullptr);
+        QApplication::setActiveWindow(w); // the user's keys go to the name box
+        edit->setFocus();
+        edit->setText(path);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+}
+
+// The names in a directory, hidden ones too.
+QStringList FilesIn(const QString &directory)
+{
+    return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 void Settle()
@@ -106,7 +131,7 @@ protected:
         QTest::mouseDClick(c->widget(), Qt::LeftButton);
         auto *editor = c->widget()->findChild<QPlainTextEdit *>();
         ASSERT_NE(editor, nullptr);
-        QTest::keyClicks(editor, toQt(text));
+        TypeKeys(editor, toQt(text));
         QTest::keyClick(editor, Qt::Key_Escape);
         Settle();
     }
@@ -405,6 +430,80 @@ TEST_F(DocBinder, SaveAsWritesTheOleLayoutAndOpenReadsItBack)
     MainForm->FileOpenItem->Click();
     Settle();
     EXPECT_EQ(MainForm->mdiChildCount(), 2);
+}
+
+// A name is used exactly as chosen in the file dialog, whatever its characters or length:
+// Save As, Save, Open and Save again write that one file and no other, and the caption is all
+// after the last '/'.
+TEST_F(DocBinder, FileNamesAreUsedExactlyAsChosen)
+{
+    QString deep = "deep";
+    while (deep.size() < 300 - 12)
+        deep += QString::fromUtf8("/\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc");
+    const QString names[] = {QString::fromUtf8("\xe2\x82\xacuro.ole"), QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac" "2.ole"),
+                             "notes 10:30.ole", "a\\b.ole", deep + "/long.ole"};
+    const String typed = "5\xe2\x82\xac \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80";
+    int n = 0;
+    for (const QString &name : names) {
+        const QString file = path(QString("case%1/").arg(++n) + name);
+        const QString where = QFileInfo(file).path(), shortName = QFileInfo(file).fileName();
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_TRUE(QDir().mkpath(where));
+        if (name.startsWith("deep"))
+            ASSERT_GE(file.size() - dir.path().size(), 300);
+        auto stored = [&] {
+            QFile f(file);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            return TOleStorage::fromImage(f.readAll().mid(12)).streams["Text"].toStdString();
+        };
+
+        New("Text Note");
+        TypeIntoActive(typed);
+        ChooseInFileDialog(file);
+        MainForm->FileSaveAsItem->Click();
+        Settle();
+        EXPECT_EQ(active()->caption(), fromQt(shortName));
+        EXPECT_EQ(active()->DocFileName, QFile::encodeName(file).toStdString());
+        EXPECT_EQ(FilesIn(where), QStringList{shortName});
+        EXPECT_EQ(stored(), typed);
+        MainForm->CopyItem->Click(); // the desktop's text target carries every character
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), toQt(typed));
+
+        TypeIntoActive("1");
+        MainForm->FileSaveItem->Click();
+        Settle();
+        EXPECT_EQ(FilesIn(where), QStringList{shortName});
+        EXPECT_EQ(stored(), typed + "1");
+
+        ChooseInFileDialog(file);
+        MainForm->FileOpenItem->Click();
+        Settle();
+        ASSERT_EQ(MainForm->mdiChildCount(), 2);
+        EXPECT_EQ(active()->caption(), fromQt(shortName));
+        ASSERT_NE(active()->OleContainer1->object(), nullptr);
+        EXPECT_EQ(active()->OleContainer1->object()->plainText(), typed + "1");
+        TypeIntoActive("2");
+        MainForm->FileSaveItem->Click();
+        Settle();
+        EXPECT_EQ(FilesIn(where), QStringList{shortName});
+        EXPECT_EQ(stored(), typed + "12");
+        MainForm->CloseAll1->Click();
+        Settle();
+    }
+    EXPECT_EQ(FilesIn(dir.path()).size(), qsizetype(std::size(names))) << "a file beside the chosen ones";
+}
+
+// A FIFO is refused at once, before anything is read: Open would otherwise wait for a writer.
+TEST_F(DocBinder, OpenRefusesAFifoAtOnce)
+{
+    const QString fifo = path(".ole");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    auto report = AnswerNextBox("&OK");
+    ChooseInFileDialog(fifo);
+    MainForm->FileOpenItem->Click();
+    Settle();
+    EXPECT_EQ(report->text, "Cannot open file " + fromQt(fifo) + ". It is not a regular file.");
+    EXPECT_EQ(MainForm->mdiChildCount(), 0);
 }
 
 TEST_F(DocBinder, EmptyChildSavesTwelveBytesAndOpensEmpty)
