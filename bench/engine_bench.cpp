@@ -20,7 +20,7 @@ constexpr int screenRows = 20;
 void check(engine::Status s, const char *what)
 {
     if (s != engine::Ok) {
-        std::fprintf(stderr, "%s: %s\n", what, EDBEngineError(s, engine::lastErrors()).message().c_str());
+        std::fprintf(stderr, "%s: %s\n", what, engine::errorMessage(s, engine::lastErrors()).c_str());
         std::exit(1);
     }
 }

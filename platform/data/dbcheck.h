@@ -1,7 +1,7 @@
 #pragma once
 // Turning engine statuses and the data components' own refusals into exceptions.
+#include "dberrors.h"
 #include "engine.h"
-#include "sysutils.h"
 
 // Does nothing for 0; raises EDBEngineError for any other status, with the engine's error
 // entries when they belong to that status. Program code may call it (with the status of

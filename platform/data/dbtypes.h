@@ -1,5 +1,6 @@
 #pragma once
 // Types shared by the data components: dataset states, notifications and bookmarks.
+#include "dberrors.h"
 #include "engine.h"
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey };

@@ -1,6 +1,7 @@
 #include "fieldclasses.h"
 
 #include "charset.h"
+#include "dberrors.h"
 
 #include <cctype>
 #include <cerrno>

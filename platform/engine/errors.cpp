@@ -6,7 +6,7 @@
 namespace engine {
 namespace {
 
-std::vector<EDBEngineError::Entry> errorStack;
+std::vector<ErrorEntry> errorStack;
 
 struct ArmedFault {
     Status status;
@@ -16,7 +16,7 @@ std::map<FaultSite, ArmedFault> armedFaults;
 
 } // namespace
 
-std::vector<EDBEngineError::Entry> lastErrors()
+std::vector<ErrorEntry> lastErrors()
 {
     return errorStack;
 }
@@ -50,6 +50,53 @@ String statusText(Status status)
     case StatementNotAccepted: return "SQL statement not accepted";
     default: return String();
     }
+}
+
+namespace {
+
+bool isBlankOrControl(unsigned char c)
+{
+    return c <= ' ';
+}
+
+// Folds every run of blanks and control characters into one blank, drops trailing ones
+// and one closing full stop.
+String foldEngineText(const String &text)
+{
+    String out;
+    bool inRun = false;
+    for (unsigned char c : text) {
+        if (isBlankOrControl(c)) {
+            inRun = true;
+            continue;
+        }
+        if (inRun && !out.empty())
+            out += ' ';
+        inRun = false;
+        out += char(c);
+    }
+    if (!out.empty() && out.back() == '.')
+        out.pop_back();
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+} // namespace
+
+String errorMessage(Status status, const std::vector<ErrorEntry> &entries)
+{
+    String message = entries.empty() ? String() : foldEngineText(entries.front().message);
+    if (message.empty())
+        message = Format("BDE error $%.4x", {unsigned(status)});
+    String previous = message;
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        String text = foldEngineText(entries[i].message);
+        if (!text.empty() && text != previous)
+            message = Format("%s. %s", {message, text});
+        previous = text;
+    }
+    return message;
 }
 
 void failNext(FaultSite site, Status status, int skip)

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <new>
+#include <typeinfo>
 
 TApplication *Application = nullptr;
 TScreen *Screen = nullptr;
@@ -32,11 +33,11 @@ void reportStartupFailure(const String &exeName)
         throw;
     } catch (const Exception &e) {
         // The exception's class data stands for the place it came from.
-        ShowStartupFailure(e.className(), module, *reinterpret_cast<void *const *>(&e), e.message());
+        ShowStartupFailure(e.className(), module, &typeid(e), e.message());
     } catch (const std::bad_alloc &e) {
-        ShowStartupFailure("EOutOfMemory", module, *reinterpret_cast<void *const *>(&e), "Out of memory");
+        ShowStartupFailure("EOutOfMemory", module, &typeid(e), "Out of memory");
     } catch (const std::exception &e) {
-        ShowStartupFailure("Exception", module, *reinterpret_cast<void *const *>(&e), e.what());
+        ShowStartupFailure("Exception", module, &typeid(e), e.what());
     } catch (...) {
         ShowStartupFailure("Exception", module, nullptr, "Unknown exception");
     }

@@ -17,58 +17,6 @@ void OutOfMemoryError()
     throw EOutOfMemory("Out of memory");
 }
 
-namespace {
-
-bool isBlankOrControl(unsigned char c)
-{
-    return c <= ' ';
-}
-
-// Folds every run of blanks and control characters into one blank, drops trailing ones
-// and one closing full stop.
-String foldEngineText(const String &text)
-{
-    String out;
-    bool inRun = false;
-    for (unsigned char c : text) {
-        if (isBlankOrControl(c)) {
-            inRun = true;
-            continue;
-        }
-        if (inRun && !out.empty())
-            out += ' ';
-        inRun = false;
-        out += char(c);
-    }
-    if (!out.empty() && out.back() == '.')
-        out.pop_back();
-    while (!out.empty() && out.back() == ' ')
-        out.pop_back();
-    return out;
-}
-
-} // namespace
-
-String EDBEngineError::buildMessage(std::uint16_t status, const std::vector<Entry> &entries)
-{
-    String message = entries.empty() ? String() : foldEngineText(entries.front().message);
-    if (message.empty())
-        message = Format("BDE error $%.4x", {unsigned(status)});
-    String previous = message;
-    for (std::size_t i = 1; i < entries.size(); ++i) {
-        String text = foldEngineText(entries[i].message);
-        if (!text.empty() && text != previous)
-            message = Format("%s. %s", {message, text});
-        previous = text;
-    }
-    return message;
-}
-
-EDBEngineError::EDBEngineError(std::uint16_t status, std::vector<Entry> entries)
-    : EDatabaseError(buildMessage(status, entries)), status_(status), entries_(std::move(entries))
-{
-}
-
 String Format(const String &fmt, std::initializer_list<TVarRec> args)
 {
     String out;

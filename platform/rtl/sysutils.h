@@ -59,32 +59,6 @@ using EReadError = ExceptionOf<"EReadError", EStreamError>;
 using EResNotFound = ExceptionOf<"EResNotFound">;
 using EOutOfMemory = ExceptionOf<"EOutOfMemory">;
 using EInvalidOperation = ExceptionOf<"EInvalidOperation">;
-class EDatabaseError : public Exception {
-public:
-    using Exception::Exception;
-    const char *className() const override { return "EDatabaseError"; }
-};
-
-// A failure status of the database engine; the message is built by the engine error rule.
-class EDBEngineError : public EDatabaseError {
-public:
-    struct Entry {
-        std::uint16_t errorCode;
-        String message;
-    };
-    EDBEngineError(std::uint16_t status, std::vector<Entry> entries);
-    const char *className() const override { return "EDBEngineError"; }
-    std::uint16_t errorCode() const { return status_; }
-    const std::vector<Entry> &errors() const { return entries_; }
-
-    // The exception message for a status and the engine's entries (first entry: the status' text).
-    static String buildMessage(std::uint16_t status, const std::vector<Entry> &entries);
-
-private:
-    std::uint16_t status_;
-    std::vector<Entry> entries_;
-};
-
 // "Out of memory", the text of every exhausted-memory failure.
 [[noreturn]] void OutOfMemoryError();
 

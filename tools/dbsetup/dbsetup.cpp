@@ -127,7 +127,7 @@ int completeDatabase(const String &path, const std::vector<SampleTable> &tables)
 int setUpDefaults()
 {
     if (engine::Status s = engine::init())
-        return report(EDBEngineError(s, engine::lastErrors()).message());
+        return report(engine::errorMessage(s, engine::lastErrors()));
     int result = 0;
     for (const DefaultDatabase &d : defaults) {
         engine::AliasInfo alias;

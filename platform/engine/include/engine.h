@@ -128,9 +128,19 @@ Status shutdown();
 
 bool isInitialized();
 
+// One entry of an error stack: the status it was recorded under and its text.
+struct ErrorEntry {
+    Status errorCode;
+    String message;
+};
+
 // The error stack of the last failed call: first entry the status' own text, further entries
 // detail (alias, table, file, SQLite's message). Successful calls do not clear it.
-std::vector<EDBEngineError::Entry> lastErrors();
+std::vector<ErrorEntry> lastErrors();
+
+// The message of a failure status and its error stack, as EDBEngineError shows it: each entry's
+// text with blanks folded and a closing full stop dropped, repeats left out, joined by ". ".
+String errorMessage(Status status, const std::vector<ErrorEntry> &entries);
 
 // Our text for a status; empty for a status the engine does not know.
 String statusText(Status status);

@@ -46,7 +46,7 @@ engine::DatabaseHandle EngineTest::open()
 
 String EngineTest::errorMessage(engine::Status status) const
 {
-    return EDBEngineError(status, engine::lastErrors()).message();
+    return engine::errorMessage(status, engine::lastErrors());
 }
 
 std::vector<std::int64_t> readForward(engine::CursorHandle cursor, int field)
