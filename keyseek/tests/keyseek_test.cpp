@@ -295,6 +295,18 @@ TEST_F(KeyseekTest, GridKeysStoreMoveAndCancelAsTheUserMeantThem)
         {"Tab from the last column posts and goes to the next record's first column",
          {click(1, 3), text("8"), key(Qt::Key_Tab)},
          "1010:a:1 1020:b:8 1030:c:3 1040:d:4 1050:e:5 1060:f:6", "1030", 0, dsBrowse, false, {}},
+        {"Escape after another program deleted the row returns to the rows that remain",
+         {click(1, 2), text("x"), otherProgram("DELETE FROM CUSTOMER WHERE CustNo = 1020"), key(Qt::Key_Down),
+          key(Qt::Key_Escape)},
+         "1010:a:1 1030:c:3 1040:d:4 1050:e:5 1060:f:6", "1030", 2, dsBrowse, false,
+         {"Record deleted by another user. Table: CUSTOMER."}, {"1010", "1030", "1040", "1050", "1060"}},
+        {"A new row outside the range is stored and leaves the range as it was",
+         {range("1020", "1040"), click(2, 0), key(Qt::Key_Insert), text("1070"), key(Qt::Key_Tab), key(Qt::Key_Tab),
+          text("g"), key(Qt::Key_Tab), text("7"), key(Qt::Key_Up)},
+         all + " 1070:g:7", "1030", 3, dsBrowse, false, {}, {"1020", "1030", "1040"}},
+        {"A key moved out of the range is stored, and the range goes on without its row",
+         {range("1020", "1040"), click(1, 0), text("1090"), range("1020", "1040")},
+         "1010:a:1 1020:b:2 1040:d:4 1050:e:5 1060:f:6 1090:c:3", "1040", 0, dsBrowse, false, {}, {"1020", "1040"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -605,7 +605,14 @@ void TDataSet::Post()
     Check(status);
     cursorOn_ = -1;
     setState(dsBrowse);
-    Check(engine::setToBookmark(cursor_, bookmark));
+    engine::Status sought = engine::setToBookmark(cursor_, bookmark);
+    if (sought == engine::RecordNotFound) {
+        // Written, with a key outside the range in force: the range is shown without it, from
+        // the nearest record of the window. The post itself succeeded and is not reported.
+        resyncOnNearest();
+        return;
+    }
+    Check(sought);
     resyncAtSought(false);
     bof_ = eof_ = false; // EOF of an append no longer holds: the record stands in its place
     DataEvent(deDataSetChange);
@@ -687,6 +694,9 @@ void TDataSet::resyncAfterChange(bool betweenRecords)
             status = engine::setToBookmark(cursor_, *bookmark);
             if (status == engine::Ok)
                 status = engine::getRecord(cursor_, &record);
+            // Another user deleted it meanwhile: the nearest record still there instead.
+            if (status == engine::RecordNotFound || status == engine::RecordDeleted)
+                status = seekNearestShown(&record);
         }
     }
     if (status == engine::Ok) {
@@ -701,6 +711,49 @@ void TDataSet::resyncAfterChange(bool betweenRecords)
         }
     }
     DataEvent(deDataSetChange);
+}
+
+// The current record is no longer in the cursor (another user deleted it, or a post gave it a
+// key outside the range in force): the nearest record of the window that is still there is
+// read into *record and takes the current row, those after the current one tried first; else
+// the cursor's first record, at the top. AtEnd when the cursor holds no record.
+engine::Status TDataSet::seekNearestShown(engine::Record *record)
+{
+    const int gone = active_;
+    const int rows = int(buffers_.size());
+    cursorOn_ = -1;
+    for (int distance = 1; distance < rows; ++distance) {
+        for (int row : {gone + distance, gone - distance}) {
+            if (row < 0 || row >= rows || buffers_[std::size_t(row)].bookmark.empty())
+                continue;
+            if (engine::setToBookmark(cursor_, buffers_[std::size_t(row)].bookmark) == engine::Ok &&
+                engine::getRecord(cursor_, record) == engine::Ok) {
+                active_ = std::min(row, gone);
+                return engine::Ok;
+            }
+        }
+    }
+    active_ = 0;
+    engine::Status status = engine::setToBegin(cursor_);
+    return status == engine::Ok ? engine::getNextRecord(cursor_, record) : status;
+}
+
+// The window afresh around the nearest record still there (seekNearestShown), or empty when
+// the cursor holds none; sends a dataset change, also before raising on a failed read.
+void TDataSet::resyncOnNearest()
+{
+    engine::Record record;
+    engine::Status status = seekNearestShown(&record);
+    if (status == engine::Ok) {
+        resyncAround(std::move(record), false);
+        bof_ = eof_ = false;
+    } else {
+        clearBuffers();
+        bof_ = eof_ = true;
+    }
+    DataEvent(deDataSetChange);
+    if (status != engine::Ok && status != engine::AtEnd)
+        Check(status);
 }
 
 // Ends a pending edit before an operation leaves the record: the links write their input,

@@ -97,6 +97,8 @@ private:
     void createFields();
     engine::Record blankRecord() const;
     void resyncAfterChange(bool betweenRecords);
+    engine::Status seekNearestShown(engine::Record *record);
+    void resyncOnNearest();
     void seekBuffer(int row);
     int scrollForward(std::int64_t steps, int &shift);
     int scrollBackward(std::int64_t steps, int &shift);
