@@ -239,29 +239,25 @@ TEST_F(KeyseekTest, ClosingTheWindowPostsAPendingEditAndStaysOpenWhenItIsRefused
     EXPECT_EQ(db.scalar("SELECT Company FROM CUSTOMER WHERE CustNo = 1020"), "Kept");
 }
 
-// One step of a user at the window: a click on a grid cell, a key or a text typed into the
-// focused widget, a range applied with its button, or another program's SQL on the database.
-struct Step {
-    enum Kind { Click, Key, Text, Range, OtherProgram } kind;
-    int key = 0, row = 0, column = 0;
-    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
-    const char *text = "", *end = "";
-};
-Step click(int row, int column) { return {Step::Click, 0, row, column}; }
-Step key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { return {Step::Key, k, 0, 0, modifiers}; }
-Step text(const char *t) { return {Step::Text, 0, 0, 0, {}, t}; }
-Step range(const char *start, const char *end) { return {Step::Range, 0, 0, 0, {}, start, end}; }
-Step otherProgram(const char *sql) { return {Step::OtherProgram, 0, 0, 0, {}, sql}; }
-
 // The editing grid under the keys: what each key sequence leaves stored (read on a connection
 // of the test's own), which record and column are current, the table's state, whether the
 // cell editor is open, and the message boxes shown on the way.
 TEST_F(KeyseekTest, GridKeysStoreMoveAndCancelAsTheUserMeantThem)
 {
     const String all = "1010:a:1 1020:b:2 1030:c:3 1040:d:4 1050:e:5 1060:f:6";
+    // Apply Range with the two keys typed, then back to the grid.
+    auto range = [this](const char *start, const char *end) {
+        return ActionStep([this, start, end] {
+            form->StartEdit->setText(start);
+            form->EndEdit->setText(end);
+            ClickControl(form->ApplyButton);
+            form->DBGrid1->SetFocus();
+        });
+    };
+    auto otherProgram = [this](const char *sql) { return ActionStep([this, sql] { db.sql(sql); }); };
     const struct Case {
         const char *name;
-        std::vector<Step> steps;
+        std::vector<UserStep> steps;
         String stored;
         String current;
         int column;
@@ -271,41 +267,41 @@ TEST_F(KeyseekTest, GridKeysStoreMoveAndCancelAsTheUserMeantThem)
         Keys shown = {}; // the rows shown, when not all six
     } cases[] = {
         {"Escape in the last column drops the row's changes and stays",
-         {click(1, 2), text("x"), key(Qt::Key_Tab), text("9"), key(Qt::Key_Escape)},
+         {ClickStep(1, 2), TextStep("x"), KeyStep(Qt::Key_Tab), TextStep("9"), KeyStep(Qt::Key_Escape)},
          all, "1020", 3, dsBrowse, false, {}},
         {"Up from an edit of the last record posts it, no new row",
-         {key(Qt::Key_End, Qt::ControlModifier), key(Qt::Key_End), text("7"), key(Qt::Key_Up)},
+         {KeyStep(Qt::Key_End, Qt::ControlModifier), KeyStep(Qt::Key_End), TextStep("7"), KeyStep(Qt::Key_Up)},
          "1010:a:1 1020:b:2 1030:c:3 1040:d:4 1050:e:5 1060:f:7", "1050", 3, dsBrowse, false, {}},
         {"Enter in the last column ends the cell edit only",
-         {click(1, 3), text("8"), key(Qt::Key_Return)}, all, "1020", 3, dsEdit, false, {}},
+         {ClickStep(1, 3), TextStep("8"), KeyStep(Qt::Key_Return)}, all, "1020", 3, dsEdit, false, {}},
         {"Enter then Escape drops the change",
-         {click(1, 3), text("8"), key(Qt::Key_Return), key(Qt::Key_Escape)}, all, "1020", 3, dsBrowse, false, {}},
+         {ClickStep(1, 3), TextStep("8"), KeyStep(Qt::Key_Return), KeyStep(Qt::Key_Escape)}, all, "1020", 3, dsBrowse, false, {}},
         {"Up from the editor posts and moves one row",
-         {click(1, 3), text("8"), key(Qt::Key_Up)},
+         {ClickStep(1, 3), TextStep("8"), KeyStep(Qt::Key_Up)},
          "1010:a:1 1020:b:8 1030:c:3 1040:d:4 1050:e:5 1060:f:6", "1010", 3, dsBrowse, false, {}},
         {"Down from the editor posts and moves one row",
-         {click(1, 3), text("8"), key(Qt::Key_Down)},
+         {ClickStep(1, 3), TextStep("8"), KeyStep(Qt::Key_Down)},
          "1010:a:1 1020:b:8 1030:c:3 1040:d:4 1050:e:5 1060:f:6", "1030", 3, dsBrowse, false, {}},
         {"Escape in a middle column",
-         {click(2, 1), text("Other"), key(Qt::Key_Escape)}, all, "1030", 1, dsBrowse, false, {}},
+         {ClickStep(2, 1), TextStep("Other"), KeyStep(Qt::Key_Escape)}, all, "1030", 1, dsBrowse, false, {}},
         {"Ctrl+Delete from the editor deletes the record edited",
-         {click(1, 3), text("8"), key(Qt::Key_Delete, Qt::ControlModifier)},
+         {ClickStep(1, 3), TextStep("8"), KeyStep(Qt::Key_Delete, Qt::ControlModifier)},
          "1010:a:1 1030:c:3 1040:d:4 1050:e:5 1060:f:6", "1030", 3, dsBrowse, false, {"Delete record?"},
          {"1010", "1030", "1040", "1050", "1060"}},
         {"Tab from the last column posts and goes to the next record's first column",
-         {click(1, 3), text("8"), key(Qt::Key_Tab)},
+         {ClickStep(1, 3), TextStep("8"), KeyStep(Qt::Key_Tab)},
          "1010:a:1 1020:b:8 1030:c:3 1040:d:4 1050:e:5 1060:f:6", "1030", 0, dsBrowse, false, {}},
         {"Escape after another program deleted the row returns to the rows that remain",
-         {click(1, 2), text("x"), otherProgram("DELETE FROM CUSTOMER WHERE CustNo = 1020"), key(Qt::Key_Down),
-          key(Qt::Key_Escape)},
+         {ClickStep(1, 2), TextStep("x"), otherProgram("DELETE FROM CUSTOMER WHERE CustNo = 1020"), KeyStep(Qt::Key_Down),
+          KeyStep(Qt::Key_Escape)},
          "1010:a:1 1030:c:3 1040:d:4 1050:e:5 1060:f:6", "1030", 2, dsBrowse, false,
          {"Record deleted by another user. Table: CUSTOMER."}, {"1010", "1030", "1040", "1050", "1060"}},
         {"A new row outside the range is stored and leaves the range as it was",
-         {range("1020", "1040"), click(2, 0), key(Qt::Key_Insert), text("1070"), key(Qt::Key_Tab), key(Qt::Key_Tab),
-          text("g"), key(Qt::Key_Tab), text("7"), key(Qt::Key_Up)},
+         {range("1020", "1040"), ClickStep(2, 0), KeyStep(Qt::Key_Insert), TextStep("1070"), KeyStep(Qt::Key_Tab), KeyStep(Qt::Key_Tab),
+          TextStep("g"), KeyStep(Qt::Key_Tab), TextStep("7"), KeyStep(Qt::Key_Up)},
          all + " 1070:g:7", "1030", 3, dsBrowse, false, {}, {"1020", "1030", "1040"}},
         {"A key moved out of the range is stored, and the range goes on without its row",
-         {range("1020", "1040"), click(1, 0), text("1090"), range("1020", "1040")},
+         {range("1020", "1040"), ClickStep(1, 0), TextStep("1090"), range("1020", "1040")},
          "1010:a:1 1020:b:2 1040:d:4 1050:e:5 1060:f:6 1090:c:3", "1040", 0, dsBrowse, false, {}, {"1020", "1040"}},
     };
     for (const Case &c : cases) {
@@ -316,32 +312,7 @@ TEST_F(KeyseekTest, GridKeysStoreMoveAndCancelAsTheUserMeantThem)
         db.sql("INSERT INTO CUSTOMER VALUES (1010, 'A', 'a', 1), (1020, 'B', 'b', 2), (1030, 'C', 'c', 3),"
                " (1040, 'D', 'd', 4), (1050, 'E', 'e', 5), (1060, 'F', 'f', 6)");
         showForm();
-        QApplication::setActiveWindow(form->widget());
-        form->DBGrid1->SetFocus();
-        std::vector<String> boxes;
-        for (const Step &step : c.steps) {
-            // Two answers, so that a second box of one step is seen too instead of waiting.
-            auto first = AnswerNextBox("&OK"), second = AnswerNextBox("&OK");
-            QWidget *focused = QApplication::focusWidget();
-            ASSERT_NE(focused, nullptr);
-            switch (step.kind) {
-            case Step::Click: ClickCell(form->DBGrid1, step.row, step.column); break;
-            case Step::Key: QTest::keyClick(focused, Qt::Key(step.key), step.modifiers); break;
-            case Step::Text: QTest::keyClicks(focused, QString::fromUtf8(step.text)); break;
-            case Step::Range:
-                form->StartEdit->setText(step.text);
-                form->EndEdit->setText(step.end);
-                ClickControl(form->ApplyButton);
-                form->DBGrid1->SetFocus();
-                break;
-            case Step::OtherProgram: db.sql(step.text); break;
-            }
-            for (const auto &seen : {first, second})
-                if (seen->shown)
-                    boxes.push_back(seen->text);
-            // The offscreen platform gives no window back its activation when a box closes.
-            QApplication::setActiveWindow(form->widget());
-        }
+        std::vector<String> boxes = RunUserSteps(form->DBGrid1, c.steps);
         EXPECT_EQ(db.scalar("SELECT group_concat(CustNo || ':' || Contact || ':' || TaxRate, ' ')"
                             " FROM (SELECT * FROM CUSTOMER ORDER BY CustNo)"),
                   c.stored);

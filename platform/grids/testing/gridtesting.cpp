@@ -3,6 +3,7 @@
 #include "formstesting.h"
 #include "qtstring.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -46,4 +47,63 @@ std::vector<String> GridColumn(TDBGrid *grid, int column)
     for (int row = 0; row < grid->tableView()->model()->rowCount(); ++row)
         texts.push_back(GridCell(grid, row, column));
     return texts;
+}
+
+UserStep ClickStep(int row, int column)
+{
+    UserStep step;
+    step.kind = UserStep::Click;
+    step.row = row;
+    step.column = column;
+    return step;
+}
+
+UserStep KeyStep(int key, Qt::KeyboardModifiers modifiers)
+{
+    UserStep step;
+    step.kind = UserStep::Key;
+    step.key = key;
+    step.modifiers = modifiers;
+    return step;
+}
+
+UserStep TextStep(const String &text)
+{
+    UserStep step;
+    step.kind = UserStep::Text;
+    step.text = text;
+    return step;
+}
+
+UserStep ActionStep(std::function<void()> action)
+{
+    UserStep step;
+    step.kind = UserStep::Action;
+    step.action = std::move(action);
+    return step;
+}
+
+std::vector<String> RunUserSteps(TDBGrid *grid, const std::vector<UserStep> &steps)
+{
+    QWidget *window = grid->widget()->window();
+    QApplication::setActiveWindow(window);
+    grid->SetFocus();
+    std::vector<String> boxes;
+    for (const UserStep &step : steps) {
+        // Two answers, so that a second box of one step is seen too instead of waiting.
+        auto first = AnswerNextBox("&OK"), second = AnswerNextBox("&OK");
+        QWidget *focused = QApplication::focusWidget();
+        switch (step.kind) {
+        case UserStep::Click: ClickCell(grid, step.row, step.column); break;
+        case UserStep::Key: QTest::keyClick(focused, Qt::Key(step.key), step.modifiers); break;
+        case UserStep::Text: QTest::keyClicks(focused, toQt(step.text)); break;
+        case UserStep::Action: step.action(); break;
+        }
+        for (const auto &seen : {first, second})
+            if (seen->shown)
+                boxes.push_back(seen->text);
+        // The offscreen platform gives no window back its activation when a box closes.
+        QApplication::setActiveWindow(window);
+    }
+    return boxes;
 }

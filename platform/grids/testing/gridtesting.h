@@ -3,6 +3,7 @@
 #include "dbgrids.h"
 
 #include <Qt>
+#include <functional>
 #include <vector>
 
 // A left click in the middle of a cell (rows and columns of the records shown, from 0).
@@ -17,3 +18,20 @@ String GridCell(TDBGrid *grid, int row, int column);
 std::vector<String> GridColumn(TDBGrid *grid, int column);
 // Presses one key (a Qt::Key) where the grid takes keys.
 void PressGridKey(TDBGrid *grid, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// One step of a user at a window with a grid: a click on a grid cell, a key or a text typed
+// into the focused widget, or an action of the test's own (a button, another program's SQL).
+struct UserStep {
+    enum Kind { Click, Key, Text, Action } kind = Click;
+    int key = 0, row = 0, column = 0;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    String text;
+    std::function<void()> action;
+};
+UserStep ClickStep(int row, int column);
+UserStep KeyStep(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+UserStep TextStep(const String &text);
+UserStep ActionStep(std::function<void()> action);
+// Runs the steps in the grid's window, the grid focused first, and returns the texts of the
+// message boxes they showed, each answered with "&OK".
+std::vector<String> RunUserSteps(TDBGrid *grid, const std::vector<UserStep> &steps);
