@@ -18,3 +18,8 @@ String DemosDatabase::scalar(const String &query) const
 {
     return rawScalar(aliases_.path("demos.db"), query);
 }
+
+UserStep DemosDatabase::otherProgram(const String &sql) const
+{
+    return ActionStep([this, sql] { this->sql(sql); });
+}

@@ -1,5 +1,6 @@
 #pragma once
 // The DBDEMOS alias on a temporary SQLite file, for the tests of the programs that use it.
+#include "gridtesting.h"
 #include "tempaliases.h"
 
 // A temporary directory with an alias file naming DBDEMOS (demos.db in it); the engine and
@@ -12,6 +13,8 @@ public:
     void sql(const String &sql) const;
     // The first column of the first row of a query, as text ("" for none or null).
     String scalar(const String &query) const;
+    // A step of the user's in which another program runs sql on the database.
+    UserStep otherProgram(const String &sql) const;
     const String &dir() const { return aliases_.dir(); }
     const String &aliasFile() const { return aliases_.aliasFile(); }
 

@@ -254,55 +254,51 @@ TEST_F(KeyseekTest, GridKeysStoreMoveAndCancelAsTheUserMeantThem)
             form->DBGrid1->SetFocus();
         });
     };
-    auto otherProgram = [this](const char *sql) { return ActionStep([this, sql] { db.sql(sql); }); };
     const struct Case {
         const char *name;
         std::vector<UserStep> steps;
         String stored;
-        String current;
-        int column;
-        TDataSetState state;
-        bool editor;
+        GridPlace place;
         std::vector<String> boxes;
         Keys shown = {}; // the rows shown, when not all six
     } cases[] = {
         {"Escape in the last column drops the row's changes and stays",
          {ClickStep(1, 2), TextStep("x"), KeyStep(Qt::Key_Tab), TextStep("9"), KeyStep(Qt::Key_Escape)},
-         all, "1020", 3, dsBrowse, false, {}},
+         all, {"1020", 3, dsBrowse, false}, {}},
         {"Up from an edit of the last record posts it, no new row",
          {KeyStep(Qt::Key_End, Qt::ControlModifier), KeyStep(Qt::Key_End), TextStep("7"), KeyStep(Qt::Key_Up)},
-         "1010:a:1 1020:b:2 1030:c:3 1040:d:4 1050:e:5 1060:f:7", "1050", 3, dsBrowse, false, {}},
+         "1010:a:1 1020:b:2 1030:c:3 1040:d:4 1050:e:5 1060:f:7", {"1050", 3, dsBrowse, false}, {}},
         {"Enter in the last column ends the cell edit only",
-         {ClickStep(1, 3), TextStep("8"), KeyStep(Qt::Key_Return)}, all, "1020", 3, dsEdit, false, {}},
+         {ClickStep(1, 3), TextStep("8"), KeyStep(Qt::Key_Return)}, all, {"1020", 3, dsEdit, false}, {}},
         {"Enter then Escape drops the change",
-         {ClickStep(1, 3), TextStep("8"), KeyStep(Qt::Key_Return), KeyStep(Qt::Key_Escape)}, all, "1020", 3, dsBrowse, false, {}},
+         {ClickStep(1, 3), TextStep("8"), KeyStep(Qt::Key_Return), KeyStep(Qt::Key_Escape)}, all, {"1020", 3, dsBrowse, false}, {}},
         {"Up from the editor posts and moves one row",
          {ClickStep(1, 3), TextStep("8"), KeyStep(Qt::Key_Up)},
-         "1010:a:1 1020:b:8 1030:c:3 1040:d:4 1050:e:5 1060:f:6", "1010", 3, dsBrowse, false, {}},
+         "1010:a:1 1020:b:8 1030:c:3 1040:d:4 1050:e:5 1060:f:6", {"1010", 3, dsBrowse, false}, {}},
         {"Down from the editor posts and moves one row",
          {ClickStep(1, 3), TextStep("8"), KeyStep(Qt::Key_Down)},
-         "1010:a:1 1020:b:8 1030:c:3 1040:d:4 1050:e:5 1060:f:6", "1030", 3, dsBrowse, false, {}},
+         "1010:a:1 1020:b:8 1030:c:3 1040:d:4 1050:e:5 1060:f:6", {"1030", 3, dsBrowse, false}, {}},
         {"Escape in a middle column",
-         {ClickStep(2, 1), TextStep("Other"), KeyStep(Qt::Key_Escape)}, all, "1030", 1, dsBrowse, false, {}},
+         {ClickStep(2, 1), TextStep("Other"), KeyStep(Qt::Key_Escape)}, all, {"1030", 1, dsBrowse, false}, {}},
         {"Ctrl+Delete from the editor deletes the record edited",
          {ClickStep(1, 3), TextStep("8"), KeyStep(Qt::Key_Delete, Qt::ControlModifier)},
-         "1010:a:1 1030:c:3 1040:d:4 1050:e:5 1060:f:6", "1030", 3, dsBrowse, false, {"Delete record?"},
+         "1010:a:1 1030:c:3 1040:d:4 1050:e:5 1060:f:6", {"1030", 3, dsBrowse, false}, {"Delete record?"},
          {"1010", "1030", "1040", "1050", "1060"}},
         {"Tab from the last column posts and goes to the next record's first column",
          {ClickStep(1, 3), TextStep("8"), KeyStep(Qt::Key_Tab)},
-         "1010:a:1 1020:b:8 1030:c:3 1040:d:4 1050:e:5 1060:f:6", "1030", 0, dsBrowse, false, {}},
+         "1010:a:1 1020:b:8 1030:c:3 1040:d:4 1050:e:5 1060:f:6", {"1030", 0, dsBrowse, false}, {}},
         {"Escape after another program deleted the row returns to the rows that remain",
-         {ClickStep(1, 2), TextStep("x"), otherProgram("DELETE FROM CUSTOMER WHERE CustNo = 1020"), KeyStep(Qt::Key_Down),
+         {ClickStep(1, 2), TextStep("x"), db.otherProgram("DELETE FROM CUSTOMER WHERE CustNo = 1020"), KeyStep(Qt::Key_Down),
           KeyStep(Qt::Key_Escape)},
-         "1010:a:1 1030:c:3 1040:d:4 1050:e:5 1060:f:6", "1030", 2, dsBrowse, false,
+         "1010:a:1 1030:c:3 1040:d:4 1050:e:5 1060:f:6", {"1030", 2, dsBrowse, false},
          {"Record deleted by another user. Table: CUSTOMER."}, {"1010", "1030", "1040", "1050", "1060"}},
         {"A new row outside the range is stored and leaves the range as it was",
          {range("1020", "1040"), ClickStep(2, 0), KeyStep(Qt::Key_Insert), TextStep("1070"), KeyStep(Qt::Key_Tab), KeyStep(Qt::Key_Tab),
           TextStep("g"), KeyStep(Qt::Key_Tab), TextStep("7"), KeyStep(Qt::Key_Up)},
-         all + " 1070:g:7", "1030", 3, dsBrowse, false, {}, {"1020", "1030", "1040"}},
+         all + " 1070:g:7", {"1030", 3, dsBrowse, false}, {}, {"1020", "1030", "1040"}},
         {"A key moved out of the range is stored, and the range goes on without its row",
          {range("1020", "1040"), ClickStep(1, 0), TextStep("1090"), range("1020", "1040")},
-         "1010:a:1 1020:b:2 1040:d:4 1050:e:5 1060:f:6 1090:c:3", "1040", 0, dsBrowse, false, {}, {"1020", "1040"}},
+         "1010:a:1 1020:b:2 1040:d:4 1050:e:5 1060:f:6 1090:c:3", {"1040", 0, dsBrowse, false}, {}, {"1020", "1040"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -316,10 +312,7 @@ TEST_F(KeyseekTest, GridKeysStoreMoveAndCancelAsTheUserMeantThem)
         EXPECT_EQ(db.scalar("SELECT group_concat(CustNo || ':' || Contact || ':' || TaxRate, ' ')"
                             " FROM (SELECT * FROM CUSTOMER ORDER BY CustNo)"),
                   c.stored);
-        EXPECT_EQ(current(), c.current);
-        EXPECT_EQ(form->DBGrid1->selectedIndex(), c.column);
-        EXPECT_EQ(form->Table1->state(), c.state);
-        EXPECT_EQ(form->DBGrid1->editorMode(), c.editor);
+        EXPECT_EQ(PlaceOf(form->DBGrid1), c.place);
         EXPECT_EQ(boxes, c.boxes);
         EXPECT_EQ(shown(), c.shown.empty() ? allKeys : c.shown);
         form->Table1->Cancel();

@@ -609,7 +609,9 @@ void TDataSet::Post()
     if (sought == engine::RecordNotFound) {
         // Written, with a key outside the range in force: the range is shown without it, from
         // the nearest record of the window. The post itself succeeded and is not reported.
-        resyncOnNearest();
+        engine::Record record;
+        engine::Status nearest = seekNearestShown(&record);
+        resyncOnRead(nearest, std::move(record));
         return;
     }
     Check(sought);
@@ -699,18 +701,7 @@ void TDataSet::resyncAfterChange(bool betweenRecords)
                 status = seekNearestShown(&record);
         }
     }
-    if (status == engine::Ok) {
-        resyncAround(std::move(record), false);
-        bof_ = eof_ = false;
-    } else {
-        clearBuffers();
-        bof_ = eof_ = true;
-        if (status != engine::AtEnd && status != engine::AtBeginning) {
-            DataEvent(deDataSetChange);
-            Check(status);
-        }
-    }
-    DataEvent(deDataSetChange);
+    resyncOnRead(status, std::move(record));
 }
 
 // The current record is no longer in the cursor (another user deleted it, or a post gave it a
@@ -738,12 +729,11 @@ engine::Status TDataSet::seekNearestShown(engine::Record *record)
     return status == engine::Ok ? engine::getNextRecord(cursor_, record) : status;
 }
 
-// The window afresh around the nearest record still there (seekNearestShown), or empty when
-// the cursor holds none; sends a dataset change, also before raising on a failed read.
-void TDataSet::resyncOnNearest()
+// After a read of the record to stand on (status): the window around it, or empty (BOF and EOF
+// set) when the read met an end or failed; sends a dataset change, also before raising for a
+// failure other than an end.
+void TDataSet::resyncOnRead(engine::Status status, engine::Record record)
 {
-    engine::Record record;
-    engine::Status status = seekNearestShown(&record);
     if (status == engine::Ok) {
         resyncAround(std::move(record), false);
         bof_ = eof_ = false;
@@ -752,7 +742,7 @@ void TDataSet::resyncOnNearest()
         bof_ = eof_ = true;
     }
     DataEvent(deDataSetChange);
-    if (status != engine::Ok && status != engine::AtEnd)
+    if (status != engine::Ok && status != engine::AtEnd && status != engine::AtBeginning)
         Check(status);
 }
 

@@ -98,7 +98,7 @@ private:
     engine::Record blankRecord() const;
     void resyncAfterChange(bool betweenRecords);
     engine::Status seekNearestShown(engine::Record *record);
-    void resyncOnNearest();
+    void resyncOnRead(engine::Status status, engine::Record record);
     void seekBuffer(int row);
     int scrollForward(std::int64_t steps, int &shift);
     int scrollBackward(std::int64_t steps, int &shift);

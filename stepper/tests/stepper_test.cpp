@@ -294,36 +294,32 @@ TEST_F(StepperTest, ClosingTheWindowPostsAPendingEditAndStaysOpenWhenItIsRefused
 TEST_F(StepperTest, GridKeysStoreMoveAndCancelAsTheUserMeantThem)
 {
     const String all = "A1:1:Area A2:2:Area A3:3:Area A4:4:Area";
-    auto otherProgram = [this](const char *sql) { return ActionStep([this, sql] { db.sql(sql); }); };
     const struct Case {
         const char *name;
         std::vector<UserStep> steps;
         String stored;
-        String current;
-        int column;
-        TDataSetState state;
-        bool editor;
+        GridPlace place;
         std::vector<String> boxes;
     } cases[] = {
         {"Escape in the last column drops the row's changes and stays",
          {ClickStep(1, 1), TextStep("7"), KeyStep(Qt::Key_Tab), KeyStep(Qt::Key_Tab), TextStep("x"),
           KeyStep(Qt::Key_Escape)},
-         all, "A2", 3, dsBrowse, false, {}},
+         all, {"A2", 3, dsBrowse, false}, {}},
         {"Up from an edit of the last record posts it, no new row",
          {KeyStep(Qt::Key_End, Qt::ControlModifier), KeyStep(Qt::Key_End), TextStep("Z"), KeyStep(Qt::Key_Up)},
-         "A1:1:Area A2:2:Area A3:3:Area A4:4:Z", "A3", 3, dsBrowse, false, {}},
+         "A1:1:Area A2:2:Area A3:3:Area A4:4:Z", {"A3", 3, dsBrowse, false}, {}},
         {"Enter in the last column ends the cell edit only",
-         {ClickStep(1, 3), TextStep("Q"), KeyStep(Qt::Key_Return)}, all, "A2", 3, dsEdit, false, {}},
+         {ClickStep(1, 3), TextStep("Q"), KeyStep(Qt::Key_Return)}, all, {"A2", 3, dsEdit, false}, {}},
         {"Down from the editor in the last column posts and moves one row",
          {ClickStep(1, 3), TextStep("Q"), KeyStep(Qt::Key_Down)},
-         "A1:1:Area A2:2:Q A3:3:Area A4:4:Area", "A3", 3, dsBrowse, false, {}},
+         "A1:1:Area A2:2:Q A3:3:Area A4:4:Area", {"A3", 3, dsBrowse, false}, {}},
         {"Ctrl+Delete from the editor deletes the record edited",
          {ClickStep(1, 3), TextStep("Q"), KeyStep(Qt::Key_Delete, Qt::ControlModifier)},
-         "A1:1:Area A3:3:Area A4:4:Area", "A3", 3, dsBrowse, false, {"Delete record?"}},
+         "A1:1:Area A3:3:Area A4:4:Area", {"A3", 3, dsBrowse, false}, {"Delete record?"}},
         {"Escape after another program deleted the row returns to the rows that remain",
-         {ClickStep(1, 1), TextStep("9"), otherProgram("DELETE FROM ANIMALS WHERE NAME = 'A2'"),
+         {ClickStep(1, 1), TextStep("9"), db.otherProgram("DELETE FROM ANIMALS WHERE NAME = 'A2'"),
           KeyStep(Qt::Key_Down), KeyStep(Qt::Key_Escape)},
-         "A1:1:Area A3:3:Area A4:4:Area", "A3", 1, dsBrowse, false,
+         "A1:1:Area A3:3:Area A4:4:Area", {"A3", 1, dsBrowse, false},
          {"Record deleted by another user. Table: ANIMALS."}},
     };
     for (const Case &c : cases) {
@@ -335,10 +331,7 @@ TEST_F(StepperTest, GridKeysStoreMoveAndCancelAsTheUserMeantThem)
         EXPECT_EQ(db.scalar("SELECT group_concat(NAME || ':' || SIZE || ':' || AREA, ' ')"
                             " FROM (SELECT * FROM ANIMALS ORDER BY rowid)"),
                   c.stored);
-        EXPECT_EQ(current(), c.current);
-        EXPECT_EQ(form->DBGrid1->selectedIndex(), c.column);
-        EXPECT_EQ(form->Table1->state(), c.state);
-        EXPECT_EQ(form->DBGrid1->editorMode(), c.editor);
+        EXPECT_EQ(PlaceOf(form->DBGrid1), c.place);
         EXPECT_EQ(boxes, c.boxes);
         std::vector<String> names;
         for (String n : {"A1", "A2", "A3", "A4"})

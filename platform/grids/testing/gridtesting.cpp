@@ -1,5 +1,7 @@
 #include "gridtesting.h"
 
+#include "datasource.h"
+#include "dataset.h"
 #include "formstesting.h"
 #include "qtstring.h"
 
@@ -7,6 +9,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <ostream>
 
 void ClickCell(TDBGrid *grid, int row, int column)
 {
@@ -106,4 +109,18 @@ std::vector<String> RunUserSteps(TDBGrid *grid, const std::vector<UserStep> &ste
         QApplication::setActiveWindow(window);
     }
     return boxes;
+}
+
+GridPlace PlaceOf(TDBGrid *grid)
+{
+    TDataSet *ds = grid->dataSource()->dataSet();
+    return {ds->isEmpty() ? String() : ds->fields(0)->asString(), grid->selectedIndex(), ds->state(),
+            grid->editorMode()};
+}
+
+std::ostream &operator<<(std::ostream &out, const GridPlace &place)
+{
+    static const char *const states[] = {"dsInactive", "dsBrowse", "dsEdit", "dsInsert", "dsSetKey"};
+    return out << "{" << place.current << ", column " << place.column << ", " << states[place.state]
+               << (place.editor ? ", editor open}" : "}");
 }

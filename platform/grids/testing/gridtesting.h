@@ -1,6 +1,7 @@
 #pragma once
 // Driving a data grid as the user does, for the grid's tests and the programs'.
 #include "dbgrids.h"
+#include "dbtypes.h"
 
 #include <Qt>
 #include <functional>
@@ -32,6 +33,18 @@ UserStep ClickStep(int row, int column);
 UserStep KeyStep(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 UserStep TextStep(const String &text);
 UserStep ActionStep(std::function<void()> action);
+// Where a grid and its dataset stand after a user's steps: the current record's first field,
+// the current column, the dataset's state and whether the cell editor is open.
+struct GridPlace {
+    String current;
+    int column = 0;
+    TDataSetState state = dsBrowse;
+    bool editor = false;
+    bool operator==(const GridPlace &) const = default;
+};
+GridPlace PlaceOf(TDBGrid *grid);
+std::ostream &operator<<(std::ostream &out, const GridPlace &place);
+
 // Runs the steps in the grid's window, the grid focused first, and returns the texts of the
 // message boxes they showed, each answered with "&OK".
 std::vector<String> RunUserSteps(TDBGrid *grid, const std::vector<UserStep> &steps);
