@@ -254,44 +254,37 @@ TEST_F(KeyseekTest, GridKeysStoreMoveAndCancelAsTheUserMeantThem)
             form->DBGrid1->SetFocus();
         });
     };
-    const struct Case {
-        const char *name;
-        std::vector<UserStep> steps;
-        String stored;
-        GridPlace place;
-        std::vector<String> boxes;
-        Keys shown = {}; // the rows shown, when not all six
-    } cases[] = {
+    const Keys five = {"1010", "1030", "1040", "1050", "1060"};
+    const GridCase cases[] = {
         {"Escape in the last column drops the row's changes and stays",
          {ClickStep(1, 2), TextStep("x"), KeyStep(Qt::Key_Tab), TextStep("9"), KeyStep(Qt::Key_Escape)},
-         all, {"1020", 3, dsBrowse, false}, {}},
+         all, {"1020", 3, dsBrowse, false}, {}, allKeys},
         {"Up from an edit of the last record posts it, no new row",
          {KeyStep(Qt::Key_End, Qt::ControlModifier), KeyStep(Qt::Key_End), TextStep("7"), KeyStep(Qt::Key_Up)},
-         "1010:a:1 1020:b:2 1030:c:3 1040:d:4 1050:e:5 1060:f:7", {"1050", 3, dsBrowse, false}, {}},
+         "1010:a:1 1020:b:2 1030:c:3 1040:d:4 1050:e:5 1060:f:7", {"1050", 3, dsBrowse, false}, {}, allKeys},
         {"Enter in the last column ends the cell edit only",
-         {ClickStep(1, 3), TextStep("8"), KeyStep(Qt::Key_Return)}, all, {"1020", 3, dsEdit, false}, {}},
+         {ClickStep(1, 3), TextStep("8"), KeyStep(Qt::Key_Return)}, all, {"1020", 3, dsEdit, false}, {}, allKeys},
         {"Enter then Escape drops the change",
-         {ClickStep(1, 3), TextStep("8"), KeyStep(Qt::Key_Return), KeyStep(Qt::Key_Escape)}, all, {"1020", 3, dsBrowse, false}, {}},
+         {ClickStep(1, 3), TextStep("8"), KeyStep(Qt::Key_Return), KeyStep(Qt::Key_Escape)}, all, {"1020", 3, dsBrowse, false}, {}, allKeys},
         {"Up from the editor posts and moves one row",
          {ClickStep(1, 3), TextStep("8"), KeyStep(Qt::Key_Up)},
-         "1010:a:1 1020:b:8 1030:c:3 1040:d:4 1050:e:5 1060:f:6", {"1010", 3, dsBrowse, false}, {}},
+         "1010:a:1 1020:b:8 1030:c:3 1040:d:4 1050:e:5 1060:f:6", {"1010", 3, dsBrowse, false}, {}, allKeys},
         {"Down from the editor posts and moves one row",
          {ClickStep(1, 3), TextStep("8"), KeyStep(Qt::Key_Down)},
-         "1010:a:1 1020:b:8 1030:c:3 1040:d:4 1050:e:5 1060:f:6", {"1030", 3, dsBrowse, false}, {}},
+         "1010:a:1 1020:b:8 1030:c:3 1040:d:4 1050:e:5 1060:f:6", {"1030", 3, dsBrowse, false}, {}, allKeys},
         {"Escape in a middle column",
-         {ClickStep(2, 1), TextStep("Other"), KeyStep(Qt::Key_Escape)}, all, {"1030", 1, dsBrowse, false}, {}},
+         {ClickStep(2, 1), TextStep("Other"), KeyStep(Qt::Key_Escape)}, all, {"1030", 1, dsBrowse, false}, {}, allKeys},
         {"Ctrl+Delete from the editor deletes the record edited",
          {ClickStep(1, 3), TextStep("8"), KeyStep(Qt::Key_Delete, Qt::ControlModifier)},
-         "1010:a:1 1030:c:3 1040:d:4 1050:e:5 1060:f:6", {"1030", 3, dsBrowse, false}, {"Delete record?"},
-         {"1010", "1030", "1040", "1050", "1060"}},
+         "1010:a:1 1030:c:3 1040:d:4 1050:e:5 1060:f:6", {"1030", 3, dsBrowse, false}, {"Delete record?"}, five},
         {"Tab from the last column posts and goes to the next record's first column",
          {ClickStep(1, 3), TextStep("8"), KeyStep(Qt::Key_Tab)},
-         "1010:a:1 1020:b:8 1030:c:3 1040:d:4 1050:e:5 1060:f:6", {"1030", 0, dsBrowse, false}, {}},
+         "1010:a:1 1020:b:8 1030:c:3 1040:d:4 1050:e:5 1060:f:6", {"1030", 0, dsBrowse, false}, {}, allKeys},
         {"Escape after another program deleted the row returns to the rows that remain",
          {ClickStep(1, 2), TextStep("x"), db.otherProgram("DELETE FROM CUSTOMER WHERE CustNo = 1020"), KeyStep(Qt::Key_Down),
           KeyStep(Qt::Key_Escape)},
          "1010:a:1 1030:c:3 1040:d:4 1050:e:5 1060:f:6", {"1030", 2, dsBrowse, false},
-         {"Record deleted by another user. Table: CUSTOMER."}, {"1010", "1030", "1040", "1050", "1060"}},
+         {"Record deleted by another user. Table: CUSTOMER."}, five},
         {"A new row outside the range is stored and leaves the range as it was",
          {range("1020", "1040"), ClickStep(2, 0), KeyStep(Qt::Key_Insert), TextStep("1070"), KeyStep(Qt::Key_Tab), KeyStep(Qt::Key_Tab),
           TextStep("g"), KeyStep(Qt::Key_Tab), TextStep("7"), KeyStep(Qt::Key_Up)},
@@ -300,7 +293,7 @@ TEST_F(KeyseekTest, GridKeysStoreMoveAndCancelAsTheUserMeantThem)
          {range("1020", "1040"), ClickStep(1, 0), TextStep("1090"), range("1020", "1040")},
          "1010:a:1 1020:b:2 1040:d:4 1050:e:5 1060:f:6 1090:c:3", {"1040", 0, dsBrowse, false}, {}, {"1020", "1040"}},
     };
-    for (const Case &c : cases) {
+    for (const GridCase &c : cases) {
         SCOPED_TRACE(c.name);
         db.sql("DROP TABLE IF EXISTS CUSTOMER");
         db.sql("CREATE TABLE CUSTOMER (CustNo INTEGER PRIMARY KEY, Company VARCHAR(30), Contact VARCHAR(20),"
@@ -308,13 +301,10 @@ TEST_F(KeyseekTest, GridKeysStoreMoveAndCancelAsTheUserMeantThem)
         db.sql("INSERT INTO CUSTOMER VALUES (1010, 'A', 'a', 1), (1020, 'B', 'b', 2), (1030, 'C', 'c', 3),"
                " (1040, 'D', 'd', 4), (1050, 'E', 'e', 5), (1060, 'F', 'f', 6)");
         showForm();
-        std::vector<String> boxes = RunUserSteps(form->DBGrid1, c.steps);
-        EXPECT_EQ(db.scalar("SELECT group_concat(CustNo || ':' || Contact || ':' || TaxRate, ' ')"
-                            " FROM (SELECT * FROM CUSTOMER ORDER BY CustNo)"),
-                  c.stored);
-        EXPECT_EQ(PlaceOf(form->DBGrid1), c.place);
-        EXPECT_EQ(boxes, c.boxes);
-        EXPECT_EQ(shown(), c.shown.empty() ? allKeys : c.shown);
+        RunGridCase(form->DBGrid1, c, [this] {
+            return db.scalar("SELECT group_concat(CustNo || ':' || Contact || ':' || TaxRate, ' ')"
+                             " FROM (SELECT * FROM CUSTOMER ORDER BY CustNo)");
+        });
         form->Table1->Cancel();
         delete form;
         form = nullptr;

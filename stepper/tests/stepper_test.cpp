@@ -294,50 +294,38 @@ TEST_F(StepperTest, ClosingTheWindowPostsAPendingEditAndStaysOpenWhenItIsRefused
 TEST_F(StepperTest, GridKeysStoreMoveAndCancelAsTheUserMeantThem)
 {
     const String all = "A1:1:Area A2:2:Area A3:3:Area A4:4:Area";
-    const struct Case {
-        const char *name;
-        std::vector<UserStep> steps;
-        String stored;
-        GridPlace place;
-        std::vector<String> boxes;
-    } cases[] = {
+    const std::vector<String> four = {"A1", "A2", "A3", "A4"}, three = {"A1", "A3", "A4"};
+    const GridCase cases[] = {
         {"Escape in the last column drops the row's changes and stays",
          {ClickStep(1, 1), TextStep("7"), KeyStep(Qt::Key_Tab), KeyStep(Qt::Key_Tab), TextStep("x"),
           KeyStep(Qt::Key_Escape)},
-         all, {"A2", 3, dsBrowse, false}, {}},
+         all, {"A2", 3, dsBrowse, false}, {}, four},
         {"Up from an edit of the last record posts it, no new row",
          {KeyStep(Qt::Key_End, Qt::ControlModifier), KeyStep(Qt::Key_End), TextStep("Z"), KeyStep(Qt::Key_Up)},
-         "A1:1:Area A2:2:Area A3:3:Area A4:4:Z", {"A3", 3, dsBrowse, false}, {}},
+         "A1:1:Area A2:2:Area A3:3:Area A4:4:Z", {"A3", 3, dsBrowse, false}, {}, four},
         {"Enter in the last column ends the cell edit only",
-         {ClickStep(1, 3), TextStep("Q"), KeyStep(Qt::Key_Return)}, all, {"A2", 3, dsEdit, false}, {}},
+         {ClickStep(1, 3), TextStep("Q"), KeyStep(Qt::Key_Return)}, all, {"A2", 3, dsEdit, false}, {}, four},
         {"Down from the editor in the last column posts and moves one row",
          {ClickStep(1, 3), TextStep("Q"), KeyStep(Qt::Key_Down)},
-         "A1:1:Area A2:2:Q A3:3:Area A4:4:Area", {"A3", 3, dsBrowse, false}, {}},
+         "A1:1:Area A2:2:Q A3:3:Area A4:4:Area", {"A3", 3, dsBrowse, false}, {}, four},
         {"Ctrl+Delete from the editor deletes the record edited",
          {ClickStep(1, 3), TextStep("Q"), KeyStep(Qt::Key_Delete, Qt::ControlModifier)},
-         "A1:1:Area A3:3:Area A4:4:Area", {"A3", 3, dsBrowse, false}, {"Delete record?"}},
+         "A1:1:Area A3:3:Area A4:4:Area", {"A3", 3, dsBrowse, false}, {"Delete record?"}, three},
         {"Escape after another program deleted the row returns to the rows that remain",
          {ClickStep(1, 1), TextStep("9"), db.otherProgram("DELETE FROM ANIMALS WHERE NAME = 'A2'"),
           KeyStep(Qt::Key_Down), KeyStep(Qt::Key_Escape)},
          "A1:1:Area A3:3:Area A4:4:Area", {"A3", 1, dsBrowse, false},
-         {"Record deleted by another user. Table: ANIMALS."}},
+         {"Record deleted by another user. Table: ANIMALS."}, three},
     };
-    for (const Case &c : cases) {
+    for (const GridCase &c : cases) {
         SCOPED_TRACE(c.name);
         db.sql("DROP TABLE IF EXISTS ANIMALS");
         createAnimals(4);
         showForm();
-        std::vector<String> boxes = RunUserSteps(form->DBGrid1, c.steps);
-        EXPECT_EQ(db.scalar("SELECT group_concat(NAME || ':' || SIZE || ':' || AREA, ' ')"
-                            " FROM (SELECT * FROM ANIMALS ORDER BY rowid)"),
-                  c.stored);
-        EXPECT_EQ(PlaceOf(form->DBGrid1), c.place);
-        EXPECT_EQ(boxes, c.boxes);
-        std::vector<String> names;
-        for (String n : {"A1", "A2", "A3", "A4"})
-            if (c.stored.find(n + ":") != String::npos)
-                names.push_back(n);
-        EXPECT_EQ(GridColumn(form->DBGrid1, 0), names);
+        RunGridCase(form->DBGrid1, c, [this] {
+            return db.scalar("SELECT group_concat(NAME || ':' || SIZE || ':' || AREA, ' ')"
+                             " FROM (SELECT * FROM ANIMALS ORDER BY rowid)");
+        });
         form->Table1->Cancel();
         delete form;
         form = nullptr;

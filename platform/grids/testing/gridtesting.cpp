@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <gtest/gtest.h>
 #include <ostream>
 
 void ClickCell(TDBGrid *grid, int row, int column)
@@ -123,4 +124,13 @@ std::ostream &operator<<(std::ostream &out, const GridPlace &place)
     static const char *const states[] = {"dsInactive", "dsBrowse", "dsEdit", "dsInsert", "dsSetKey"};
     return out << "{" << place.current << ", column " << place.column << ", " << states[place.state]
                << (place.editor ? ", editor open}" : "}");
+}
+
+void RunGridCase(TDBGrid *grid, const GridCase &c, const std::function<String()> &stored)
+{
+    std::vector<String> boxes = RunUserSteps(grid, c.steps);
+    EXPECT_EQ(stored(), c.stored);
+    EXPECT_EQ(PlaceOf(grid), c.place);
+    EXPECT_EQ(boxes, c.boxes);
+    EXPECT_EQ(GridColumn(grid, 0), c.shown);
 }

@@ -45,6 +45,20 @@ struct GridPlace {
 GridPlace PlaceOf(TDBGrid *grid);
 std::ostream &operator<<(std::ostream &out, const GridPlace &place);
 
+// One case of a table of grid cases: the user's steps, then the rows stored (as the test's own
+// query shows them), where the grid stands, the boxes shown and the grid's first column.
+struct GridCase {
+    const char *name;
+    std::vector<UserStep> steps;
+    String stored;
+    GridPlace place;
+    std::vector<String> boxes;
+    std::vector<String> shown;
+};
+// Runs the case's steps in grid's window (RunUserSteps), then checks what they left, with
+// stored() reading the rows on the test's own connection.
+void RunGridCase(TDBGrid *grid, const GridCase &c, const std::function<String()> &stored);
+
 // Runs the steps in the grid's window, the grid focused first, and returns the texts of the
 // message boxes they showed, each answered with "&OK".
 std::vector<String> RunUserSteps(TDBGrid *grid, const std::vector<UserStep> &steps);
