@@ -1,7 +1,10 @@
-// Reads arbitrary bytes as a form file into a form with a few registered classes: the reader
-// must either build the form or fail with EReadError, never crash.
-#include "classes.h"
+// Reads arbitrary bytes as a form file into a real form, with the platform's controls and a few
+// classes of the target's own: the reader and the controls' property readers must either build
+// the form or fail with the platform's exceptions, never crash.
+#include "application.h"
+#include "forms.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QJsonValue>
 #include <cstddef>
@@ -31,28 +34,47 @@ const TRegisterClass<TFuzzItem> itemClass(
      Property<TFuzzItem>("OnClick", [](TFuzzItem &c, const QJsonValue &v,
                                        TReader &r) { c.onClick = r.method<TNotifyEvent>(v); })});
 
-class TFuzzForm : public TComponent {
+// A form whose four fields take a component of any class, named A to D, so that a file's
+// components can be of every registered class.
+class TFuzzForm : public TForm {
 public:
-    TFuzzForm() : TComponent(nullptr)
+    TFuzzForm() : TForm(Application)
     {
-        bindings.field("A", A);
+        bindings.field("A", fields[0]);
+        bindings.field("B", fields[1]);
+        bindings.field("C", fields[2]);
+        bindings.field("D", fields[3]);
         bindings.method("AClick", this, &TFuzzForm::AClick);
     }
     void AClick(TObject *) {}
-    TFuzzItem *A = nullptr;
+    TComponent *fields[4] = {};
     TBindings bindings;
 };
-const TRegisterClass<TFuzzForm> formClass("TFuzzForm", "", {});
+
+// The platform as a program starts it, on the offscreen display.
+bool startPlatform()
+{
+    static int argc = 1;
+    static char name[] = "fuzz_form_file";
+    static char *argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QApplication(argc, argv);
+    StartPlatform(name);
+    return true;
+}
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    TFuzzForm form;
+    static const bool started = startPlatform();
+    (void)started;
+    auto *form = new TFuzzForm;
     try {
-        TReader::ReadComponent(form, QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)), "TFUZZ",
-                               form.bindings);
-    } catch (const EReadError &) {
+        TReader::ReadComponent(*form, QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)), "TFUZZ",
+                               form->bindings);
+    } catch (const Exception &) {
     }
+    delete form;
     return 0;
 }

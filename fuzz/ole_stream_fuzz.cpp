@@ -5,12 +5,12 @@
 
 #include <cstdlib>
 
-// libgsf 1.14.50 leaks a directory entry when it rejects some malformed directories; its
-// allocations come through glib, whose frames are all the leak checker sees of them. Our own
-// code holds every libgsf object in an owner that unreferences it.
+// libgsf 1.14.50 leaks a directory entry when gsf_infile_msole_new rejects some malformed
+// directories; only leaks from within that call are let pass. Our own code holds every libgsf
+// object in an owner that unreferences it.
 extern "C" const char *__lsan_default_suppressions()
 {
-    return "leak:libglib-2.0.so\n";
+    return "leak:gsf_infile_msole_new\n";
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)

@@ -1,11 +1,23 @@
 #include "fieldtypes.h"
 
-#include <cstdlib>
+#include <cctype>
 
 namespace engine::detail {
 namespace {
 
 constexpr int defaultStringSize = 255;
+
+// A size written in a declared type: blanks, then one to nine digits; 0 for anything else (a
+// sign, no digits, a number too large to be a size), which counts as no size given.
+int typeNumber(const String &type, std::size_t at)
+{
+    while (at < type.size() && type[at] == ' ')
+        ++at;
+    int n = 0, digits = 0;
+    for (; at < type.size() && std::isdigit(static_cast<unsigned char>(type[at])); ++at, ++digits)
+        n = digits < 9 ? n * 10 + (type[at] - '0') : 0;
+    return digits > 9 ? 0 : n;
+}
 
 // The numbers in "(n)" or "(p, s)" after a type name; 0 where absent.
 void typeArguments(const String &type, int *first, int *second)
@@ -14,10 +26,10 @@ void typeArguments(const String &type, int *first, int *second)
     std::size_t open = type.find('(');
     if (open == String::npos)
         return;
-    *first = std::atoi(type.c_str() + open + 1);
+    *first = typeNumber(type, open + 1);
     std::size_t comma = type.find(',', open);
     if (comma != String::npos)
-        *second = std::atoi(type.c_str() + comma + 1);
+        *second = typeNumber(type, comma + 1);
 }
 
 bool has(const String &type, const char *word)

@@ -73,6 +73,26 @@ TEST_F(TableCursorTest, TableNamesMapToSqlTablesAndDescribeTheirFields)
     EXPECT_EQ(errorMessage(NoSuchTable), "Table does not exist. Table: NOSUCH.DB");
 }
 
+// Sizes written in another program's declared types: a sign, a number too large or no number
+// at all count as no size given; a size is never negative.
+TEST_F(TableCursorTest, DeclaredSizesOfOtherProgramsTypesAreNeverNegative)
+{
+    rawSql("CREATE TABLE SIZES (A BYTES(-5), B VARCHAR(-3), C CHAR(99999999999), D DECIMAL(10, -2), "
+           "E VARCHAR( 12 ), F NUMERIC(8,2), G CHAR(+7))");
+    CursorInfo info;
+    ASSERT_EQ(getCursorInfo(table("SIZES"), &info), Ok);
+    const std::pair<FieldType, int> expected[] = {{FieldType::Bytes, 0},   {FieldType::String, 255},
+                                                  {FieldType::String, 255}, {FieldType::BCD, 0},
+                                                  {FieldType::String, 12},  {FieldType::BCD, 2},
+                                                  {FieldType::String, 255}};
+    ASSERT_EQ(info.fields.size(), std::size(expected));
+    for (std::size_t i = 0; i < info.fields.size(); ++i) {
+        SCOPED_TRACE(info.fields[i].name);
+        EXPECT_EQ(info.fields[i].type, expected[i].first);
+        EXPECT_EQ(info.fields[i].size, expected[i].second);
+    }
+}
+
 TEST_F(TableCursorTest, ReadsInKeyOrderBothWaysAcrossReadAheadBatches)
 {
     CursorHandle c = table("CUSTOMER");
