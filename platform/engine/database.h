@@ -29,9 +29,12 @@ struct KeyedPlan {
     String forward;   // the rows with rowid >= ?A, in rowid order, the first ?B skipped
     String backward;  // the rows with rowid <= ?A, in descending order, the first ?B skipped
     String between;   // the number of rows with rowid between ?A and ?B
-    String last;      // the result's highest rowid, when one seek finds it; else empty
+    String last;      // the table's highest rowid, for a query without a condition
+    bool selective = false;  // the condition is met by equalities on an index
     String count;     // the number of the query's rows
     int prepares = -1;  // the forward statement's count of preparations when this was found
+    // The reader's prepared statements of forward, backward and last, once prepared.
+    sqlite3_stmt *forwardStatement = nullptr, *backwardStatement = nullptr, *lastStatement = nullptr;
 };
 
 // A reader connection holding a read transaction (a snapshot) while a query cursor uses it:

@@ -25,10 +25,11 @@ namespace {
 constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t highest = std::numeric_limits<std::int64_t>::max();
 constexpr std::int32_t steppedSkip = 64;  // longer skips beyond the window are one seek with OFFSET
-// A result whose rowids span fewer is read whole when it opens, and so keeps no read
-// transaction: reading it costs little beside a screen, and a small table's result (a
-// customer list) may then stay open for as long as a program runs without holding on to
-// other programs' commits in the write-ahead log.
+// A result whose rowids span fewer (or, selected by an index's equalities, that has fewer rows)
+// is read whole when it opens, and so keeps no read transaction: reading it costs little beside
+// a screen, and a small table's result (a customer list, a customer's orders) may then stay
+// open for as long as a program runs without holding on to other programs' commits in the
+// write-ahead log.
 constexpr std::int64_t heldWhole = 512;
 
 // How the reader runs sql (with `params` parameters) positioned by rowid, if it can.
@@ -66,16 +67,17 @@ KeyedPlan findPlan(sqlite3 *conn, const String &sql, std::size_t params)
     plan.forward = select + from + k + " >= " + a + " ORDER BY " + k + " LIMIT -1 OFFSET " + b;
     plan.backward = select + from + k + " <= " + a + " ORDER BY " + k + " DESC LIMIT -1 OFFSET " + b;
     plan.between = "SELECT count(*)" + from + k + " BETWEEN " + a + " AND " + b;
-    // The result's highest rowid, where one seek finds it: without a condition, or with one
-    // that SQLite meets by equalities on an index (whose entries of equal values come in
-    // rowid order). Elsewhere finding it may read the table through.
-    const String last = "SELECT max(" + k + ")" + " FROM " + query.from +
-                        (query.condition.empty() ? String() : " WHERE (" + query.condition + "\n)");
-    const String lastPlan = planOf(conn, last);
-    if (query.condition.empty() ||
-        (lastPlan.find(" USING ") != String::npos && lastPlan.find_first_of("<>") == String::npos &&
-         lastPlan.find('\n') == lastPlan.size() - 1))
-        plan.last = last;
+    // A result without a condition is bounded by the table's highest rowid, one seek away; one
+    // whose condition SQLite meets by equalities on an index is read on at opening until it
+    // ends or heldWhole rows are read (its rows are the index's entries of equal values).
+    if (query.condition.empty()) {
+        plan.last = "SELECT max(" + k + ") FROM " + query.from;
+    } else {
+        const String last = "SELECT max(" + k + ") FROM " + query.from + " WHERE (" + query.condition + "\n)";
+        const String lastPlan = planOf(conn, last);
+        plan.selective = lastPlan.find(" USING ") != String::npos && lastPlan.find_first_of("<>") == String::npos &&
+                         lastPlan.find('\n') == lastPlan.size() - 1;
+    }
     plan.count = "SELECT count(*) FROM (\n" + withoutClosingSemicolon(sql) + "\n)";
     return plan;
 }
@@ -85,8 +87,8 @@ constexpr int ahead = 0, behind = 1;
 
 class KeyedResult : public QueryResult {
 public:
-    KeyedResult(Database *db, Reader *reader, const std::vector<Value> &params, KeyedPlan plan)
-        : QueryResult(db, reader, params, 'R'), plan_(std::move(plan)) {}
+    KeyedResult(Database *db, Reader *reader, const std::vector<Value> &params, KeyedPlan *plan)
+        : QueryResult(db, reader, params, 'R'), plan_(plan) {}
     Status start(bool *stale);
     Status next(Record *record) override { return move(ahead, record); }
     Status prior(Record *record) override { return move(behind, record); }
@@ -95,7 +97,6 @@ public:
     Status bookmark(Bookmark *bookmark) override;
     Status setToBookmark(const Bookmark &bookmark) override;
     Status count(std::int32_t *count) override;
-    const KeyedPlan &plan() const { return plan_; }
 
 private:
     Status run(const String &sql, std::int64_t a, std::int64_t b, sqlite3_stmt **stmt);
@@ -111,7 +112,7 @@ private:
     int index(std::int64_t key) const;
     std::size_t edge(int d) const { return d == ahead ? keys_.size() - 1 : 0; }
     void deliver(std::size_t i, Record *record);
-    KeyedPlan plan_;
+    KeyedPlan *plan_;  // the reader's, for this query's text
     std::deque<std::int64_t> keys_;  // the rowid of each row of the window
     // Per direction: no row of the result beyond the window's edge that way; the statement
     // reading that way; whether it goes on from the window's edge.
@@ -160,8 +161,10 @@ Status KeyedResult::startStream(int d, std::int64_t from, std::int64_t offset)
         if (Status s = keepSnapshot())
             return s;
     started_ = true;
-    if (Status s = run(d == ahead ? plan_.forward : plan_.backward, from, offset, &streams_[d]))
+    if (Status s = d == ahead ? run(plan_->forward, from, offset, &plan_->forwardStatement)
+                              : run(plan_->backward, from, offset, &plan_->backwardStatement))
         return s;
+    streams_[d] = d == ahead ? plan_->forwardStatement : plan_->backwardStatement;
     streaming_[d] = true;
     return Ok;
 }
@@ -240,7 +243,7 @@ Status KeyedResult::countBetween(std::int64_t low, std::int64_t high, std::int64
     if (Status s = keepSnapshot())
         return s;
     sqlite3_stmt *stmt = nullptr;
-    if (Status s = run(plan_.between, low, high, &stmt))
+    if (Status s = run(plan_->between, low, high, &stmt))
         return s;
     bool row = false;
     if (Status s = step(stmt, &row))
@@ -266,8 +269,8 @@ void KeyedResult::deliver(std::size_t i, Record *record)
 
 // Runs the first step, which fixes the snapshot, and describes the fields. When the
 // statements were prepared again since the plan was found (*stale), the schema changed and
-// the plan must be found again. A result whose rowids span fewer than heldWhole is read
-// whole.
+// the plan must be found again. A result whose rowids span fewer than heldWhole, or that an
+// index's equalities select and has fewer rows, is read whole.
 Status KeyedResult::start(bool *stale)
 {
     bool found = false;
@@ -277,20 +280,27 @@ Status KeyedResult::start(bool *stale)
     if (Status s = read(ahead, &found))
         return s;
     const int prepares = sqlite3_stmt_status(streams_[ahead], SQLITE_STMTSTATUS_REPREPARE, 0);
-    *stale = plan_.prepares >= 0 && prepares != plan_.prepares;
+    *stale = plan_->prepares >= 0 && prepares != plan_->prepares;
     if (*stale)
         return Ok;
-    plan_.prepares = prepares;
+    plan_->prepares = prepares;
     describe(streams_[ahead], 1, found ? &window_.front() : nullptr);
     if (!found)
         return Ok;
-    // Its highest rowid bounds the result's size.
-    if (plan_.last.empty())
+    if (plan_->selective) {
+        while (found && std::int64_t(keys_.size()) < heldWhole)
+            if (Status s = read(ahead, &found))
+                return s;
+        return Ok;
+    }
+    // The table's highest rowid bounds the result's size.
+    if (plan_->last.empty())
         return Ok;
     sqlite3_stmt *last = nullptr;
     bool row = false;
-    if (Status s = statement(plan_.last, &last))
+    if (Status s = statement(plan_->last, &plan_->lastStatement))
         return s;
+    last = plan_->lastStatement;
     if (Status s = step(last, &row))
         return s;
     const std::int64_t span = row ? sqlite3_column_int64(last, 0) - keys_.front() : highest;
@@ -478,7 +488,7 @@ Status KeyedResult::count(std::int32_t *count)
         if (Status s = keepSnapshot())
             return s;
         sqlite3_stmt *stmt = nullptr;
-        if (Status s = statement(plan_.count, &stmt))
+        if (Status s = statement(plan_->count, &stmt))
             return s;
         bool row = false;
         if (Status s = step(stmt, &row))
@@ -503,14 +513,13 @@ Status openKeyedResult(Database *db, Reader *reader, const String &sql, const st
             known = reader->plans.emplace(sql, findPlan(reader->conn, sql, params.size())).first;
         if (!known->second.keyed)
             return Ok;
-        auto keyed = std::make_unique<KeyedResult>(db, reader, params, known->second);
+        auto keyed = std::make_unique<KeyedResult>(db, reader, params, &known->second);
         bool stale = false;
         if (Status s = keyed->start(&stale)) {
             reader->plans.erase(known);
             return s;  // keyed's destructor returns the reader
         }
         if (!stale) {
-            known->second = keyed->plan();
             *result = std::move(keyed);
             return Ok;
         }

@@ -84,10 +84,17 @@ void QueryResult::detachReader()
     reader_ = nullptr;
 }
 
-// The reader's prepared copy of sql, reset, with the query's values bound.
+// The reader's prepared copy of sql, reset, with the query's values bound; *stmt, when set,
+// is that copy already.
 Status QueryResult::statement(const String &sql, sqlite3_stmt **stmt)
 {
-    return readerStatement(reader_, sql, params_, stmt);
+    if (!*stmt)
+        return readerStatement(reader_, sql, params_, stmt);
+    sqlite3_reset(*stmt);
+    for (std::size_t i = 0; i < params_.size(); ++i)
+        if (int rc = bindValue(*stmt, int(i) + 1, params_[i]))
+            return failSqlite(reader_->conn, rc, ValueNotAccepted);
+    return Ok;
 }
 
 // One step of a reader statement; *row tells whether it produced a row.

@@ -295,18 +295,19 @@ TEST_F(SnapshotTest, QueriesInAnotherOrderThanTheRowidsKeepTheirOrder)
 TEST_F(SnapshotTest, ResultsHeldWholeLeaveTheLogToOtherProgramsCheckpoints)
 {
     rawSql("CREATE TABLE S (I INTEGER PRIMARY KEY, T TEXT); INSERT INTO S SELECT I, T FROM N WHERE I <= 300;"
-           "CREATE TABLE LOG (X BLOB)");
+           "CREATE TABLE LOG (X BLOB); CREATE INDEX N_T ON N (T)");
     sqlite3 *other = nullptr;
     ASSERT_EQ(sqlite3_open(dbPath_.c_str(), &other), SQLITE_OK);
     sqlite3_exec(other, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
-    // The first is read as a grid of five rows shows it; the second, read by position, to its end.
-    for (const char *sql : {"SELECT * FROM S", "SELECT * FROM S WHERE I % 2 = 0 ORDER BY I DESC"}) {
+    // The first two are read as a grid of five rows shows them (the second, of a large table, is
+    // selected by an index); the third, read by position, to its end.
+    for (const char *sql : {"SELECT * FROM S", "SELECT * FROM N WHERE T = 'row 7'", "SELECT * FROM S WHERE I % 2 = 0 ORDER BY I DESC"}) {
         SCOPED_TRACE(sql);
         CursorHandle c = query(sql);
         const bool whole = String(sql).find("ORDER") != String::npos;
         Record r;
         for (int i = 0; i < 5 && !whole; ++i)
-            ASSERT_EQ(getNextRecord(c, &r), Ok);
+            getNextRecord(c, &r);
         const std::vector<std::int64_t> before = whole ? readForward(c) : std::vector<std::int64_t>();
         for (int i = 0; i < 3000; ++i)
             ASSERT_EQ(sqlite3_exec(other, "INSERT INTO LOG VALUES (randomblob(1000)); DELETE FROM S WHERE I = 2",
@@ -314,7 +315,7 @@ TEST_F(SnapshotTest, ResultsHeldWholeLeaveTheLogToOtherProgramsCheckpoints)
         EXPECT_LT(std::filesystem::file_size(dbPath_ + "-wal"), 1100u * (4096 + 24));
         setToBegin(c);
         const std::vector<std::int64_t> rows = readForward(c);
-        EXPECT_EQ(rows.size(), whole ? before.size() : 300u);
+        EXPECT_EQ(rows.size(), whole ? before.size() : String(sql).find("row 7") != String::npos ? 1u : 300u);
         closeCursor(c);
     }
     sqlite3_close(other);
