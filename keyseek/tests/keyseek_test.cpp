@@ -358,11 +358,20 @@ TEST_F(KeyseekTest, ATableWithoutAnIndexHasNoKeyToSearch)
     EXPECT_EQ(shown(), allKeys);
 }
 
+// Characters are counted, never bytes: a text of two-byte characters is cut where one of
+// single bytes is, and never inside a character.
 TEST_F(KeyseekTest, TheNotFoundMessageIsAShortString)
 {
-    // A text key, so that any search text is a key; one key of exactly 255 characters.
+    const auto e = [](int n) {
+        String s;
+        for (int i = 0; i < n; ++i)
+            s += "\xc3\xa9";
+        return s;
+    };
+    // A text key, so that any search text is a key; keys of exactly 255 characters.
     db.sql("CREATE TABLE CUSTOMER (Name VARCHAR(255) PRIMARY KEY, City VARCHAR(20))");
-    db.sql("INSERT INTO CUSTOMER VALUES ('" + String(255, 'k') + "', 'Town'), ('Plain', 'Town')");
+    db.sql("INSERT INTO CUSTOMER VALUES ('" + String(255, 'k') + "', 'Town'), ('Plain', 'Town'), ('" + e(255) +
+           "', 'Town')");
     showForm();
     const String open = "Match for \"";
     const struct {
@@ -377,6 +386,12 @@ TEST_F(KeyseekTest, TheNotFoundMessageIsAShortString)
         {String(244, 'x'), open + String(244, 'x')},
         {String(300, 'x'), open + String(244, 'x')},
         {String(300, 'k'), ""}, // its first 255 characters are the key
+        {"\xc5\x81\xc3\xb3" "d\xc5\xba \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80",
+         open + "\xc5\x81\xc3\xb3" "d\xc5\xba \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80\" not found."},
+        {e(232), open + e(232) + "\" not found."},
+        {e(233), open + e(233) + "\" not found"},
+        {e(244), open + e(244)},
+        {e(256), ""}, // its first 255 characters are the key
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text.size());
@@ -384,7 +399,7 @@ TEST_F(KeyseekTest, TheNotFoundMessageIsAShortString)
         TBoxSeen box = BoxOf([&] { command(form->ExactButton, nullptr); });
         EXPECT_EQ(box.text, c.box);
         if (c.box.empty()) {
-            EXPECT_EQ(current(), String(255, 'k'));
+            EXPECT_EQ(current(), c.text[0] == 'k' ? String(255, 'k') : e(255));
         } else {
             EXPECT_EQ(box.title, "Information");
         }

@@ -185,11 +185,13 @@ void TApplication::HandleException()
     }
 }
 
+// The hint is a short string: at most 255 characters.
 void TApplication::setHint(const String &hint)
 {
-    if (hint == hint_)
+    String cut = ShortString(hint);
+    if (cut == hint_)
         return;
-    hint_ = hint;
+    hint_ = std::move(cut);
     FireEvent(onHint_, this);
 }
 

@@ -1,5 +1,6 @@
 #include "application.h"
 #include "dialogs.h"
+#include "forms.h"
 #include "formstesting.h"
 
 #include <QApplication>
@@ -91,6 +92,43 @@ TEST_F(DialogsTest, BoxShowsAcceleratorsCentredAndWrappedWithOkAsDefault)
     EXPECT_TRUE(fits);
     EXPECT_GE(lines, 2.5);
     EXPECT_TRUE(shownText.contains("Fish &amp; chips for <u>A</u>nn &lt;b&gt;now&lt;/b&gt;")) << shownText.toStdString();
+}
+
+// Boxes, reports, captions and hints show every character; an accelerator mark underlines a
+// whole character, also one beyond the first plane; the application's hint is cut at 255
+// characters, never inside one.
+TEST_F(DialogsTest, AnyTextShowsWholeInBoxesReportsCaptionsAndHints)
+{
+    const String text = "\xc5\x81\xc3\xb3" "d\xc5\xba &\xe6\x97\xa5\xe6\x9c\xac 5\xe2\x82\xac \xe2\x80\x9cq\xe2\x80\x9d &\xf0\x9f\x98\x80!";
+    QString shownText;
+    QTimer::singleShot(20, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == "qmkMessageBox" && w->isVisible()) {
+                shownText = w->findChild<QLabel *>("qmkMessageText")->text();
+                QTest::keyClick(w, Qt::Key_Return);
+            }
+    });
+    MessageDlg(text, mtInformation, {mbOK}, 0);
+    EXPECT_TRUE(shownText.contains(QString::fromUtf8("\xc5\x81\xc3\xb3" "d\xc5\xba <u>\xe6\x97\xa5</u>\xe6\x9c\xac 5\xe2\x82\xac \xe2\x80\x9cq\xe2\x80\x9d <u>\xf0\x9f\x98\x80</u>!")))
+        << shownText.toStdString();
+
+    auto seen = AnswerNextBox("&OK");
+    Application->ShowException(EConvertError("'\xe6\x97\xa5\xe6\x9c\xac' is not a valid integer value"));
+    EXPECT_EQ(seen->text, "'\xe6\x97\xa5\xe6\x9c\xac' is not a valid integer value.");
+
+    TForm form(nullptr);
+    form.setCaption("Zo\xc3\xab \xe6\x97\xa5\xe6\x9c\xac");
+    EXPECT_EQ(form.widget()->windowTitle(), QString::fromUtf8("Zo\xc3\xab \xe6\x97\xa5\xe6\x9c\xac"));
+    EXPECT_EQ(form.caption(), "Zo\xc3\xab \xe6\x97\xa5\xe6\x9c\xac");
+    form.setShowHint(true);
+    form.setHint("\xe2\x82\xac \xf0\x9f\x98\x80");
+    EXPECT_EQ(form.widget()->toolTip(), QString::fromUtf8("\xe2\x82\xac \xf0\x9f\x98\x80"));
+
+    String e256;
+    for (int i = 0; i < 256; ++i)
+        e256 += "\xc3\xa9";
+    Application->setHint(e256);
+    EXPECT_EQ(Application->hint(), e256.substr(0, 510));
 }
 
 TEST_F(DialogsTest, StartupFailureOfARealExecutableEndsWithCodeOneAndThreeLines)
