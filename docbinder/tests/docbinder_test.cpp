@@ -9,6 +9,7 @@
 #include "olestorage.h"
 #include "qtstring.h"
 #include "streams.h"
+#include "winmem.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,10 +23,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <gtest/gtest.h>
@@ -551,8 +554,8 @@ TEST_F(DocBinder, FilesThatCannotBeReadAreReportedAndLeaveAnEmptyChild)
         {"short.ole", QByteArray(5, '\0'), "The file is not an OLE Stream: it is shorter than its header."},
         {"cut.ole", QByteArray(8, '\0') + QByteArray("\xE8\x03\0\0", 4) + QByteArray(10, 'x'),
          "The file is not an OLE Stream: its object image is cut short."},
-        {"huge.ole", QByteArray(8, '\0') + QByteArray("\xFF\xFF\xFF\x7F", 4), 
-         "The file is not an OLE Stream: its object image is cut short."},
+        {"huge.ole", QByteArray(8, '\0') + QByteArray("\xFF\xFF\xFF\x7F", 4),
+         "The file's object image of 2147483647 bytes is larger than 268435456 bytes, the most this program reads."},
         {"garbage.ole", QByteArray(8, '\0') + QByteArray("\x14\0\0\0", 4) + QByteArray(20, 'g'),
          "Error creating storage."},
     };
@@ -770,6 +773,85 @@ TEST_F(DocBinder, CopyThenPasteSpecialReplacesTheOtherChildsObject)
     MainForm->PasteItem->Click(); // cancelled: the object stays
     Settle();
     EXPECT_EQ(target->OleContainer1->object()->plainText(), "copied note");
+}
+
+// Places bytes on the clipboard under format alone, as another program does.
+void PlaceOnClipboard(std::uint16_t format, const QByteArray &bytes)
+{
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, std::size_t(bytes.size()));
+    std::memcpy(GlobalLock(block), bytes.constData(), std::size_t(bytes.size()));
+    GlobalUnlock(block);
+    Clipboard()->Open();
+    Clipboard()->Clear();
+    Clipboard()->SetAsHandle(format, block);
+    Clipboard()->Close();
+}
+
+// A pasted object that cannot be created leaves the child's object as it was.
+TEST_F(DocBinder, FailedPasteSpecialKeepsTheObject)
+{
+    TMDIChild *child = New("Text Note");
+    TypeIntoActive("keep me");
+    PlaceOnClipboard(MainForm->EmbeddedObjectFormat, QByteArray("no compound file at all"));
+    WhenShown("qmkPasteSpecial", [](QWidget *w) { static_cast<QDialog *>(w)->accept(); });
+    auto box = AnswerNextBox("&OK");
+    MainForm->PasteItem->Click();
+    Settle();
+    EXPECT_EQ(box->text, "Error creating Ole object ");
+    ASSERT_NE(child->OleContainer1->object(), nullptr);
+    EXPECT_EQ(child->OleContainer1->object()->plainText(), "keep me");
+}
+
+// With only a link source on the clipboard, the dialog offers Paste Link alone.
+TEST_F(DocBinder, PasteSpecialOffersOnlyWhatCanBePasted)
+{
+    TMDIChild *child = New("Sketch");
+    TOleStorage note;
+    note.classId = TOleKind::findByName("Text Note")->classId();
+    note.streams["Text"] = "linked note";
+    PlaceOnClipboard(MainForm->LinkSourceFormat, note.toImage());
+    bool pasteOffered = true;
+    int entries = 0;
+    WhenShown("qmkPasteSpecial", [&](QWidget *w) {
+        pasteOffered = w->findChild<QRadioButton *>("paste")->isEnabled();
+        entries = w->findChild<QListWidget *>("formats")->count();
+        EXPECT_TRUE(w->findChild<QRadioButton *>("pasteLink")->isChecked());
+        static_cast<QDialog *>(w)->accept();
+    });
+    MainForm->PasteItem->Click();
+    Settle();
+    EXPECT_FALSE(pasteOffered);
+    EXPECT_EQ(entries, 1);
+    ASSERT_NE(child->OleContainer1->object(), nullptr);
+    EXPECT_EQ(child->OleContainer1->object()->plainText(), "linked note");
+}
+
+// A click without a drag leaves a dot; the status line counts the strokes.
+TEST_F(DocBinder, SketchClicksDrawDotsAndTheStatusCountsStrokes)
+{
+    TMDIChild *child = New("Sketch");
+    TOleContainer *c = child->OleContainer1;
+    QTest::mouseDClick(c->widget(), Qt::LeftButton);
+    Settle();
+    ASSERT_TRUE(c->isActive());
+    auto *editor = c->widget()->findChild<QWidget *>();
+    ASSERT_NE(editor, nullptr);
+    QPoint at(editor->width() / 3, editor->height() / 2);
+    QTest::mouseClick(editor, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(MainForm->StatusLine->caption(), "Sketch: 1 stroke");
+    QTest::mousePress(editor, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QTest::mouseMove(editor, QPoint(40, 30));
+    QTest::mouseRelease(editor, Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
+    EXPECT_EQ(MainForm->StatusLine->caption(), "Sketch: 2 strokes");
+    QTest::keyClick(editor, Qt::Key_Escape);
+    Settle();
+
+    QImage shown = c->widget()->grab().toImage();
+    auto inked = [&shown](QPoint p) { return shown.pixelColor(p) != QColor(Qt::white); };
+    EXPECT_TRUE(inked(at) || inked(at + QPoint(1, 1)) || inked(at - QPoint(1, 1)));
+    EXPECT_TRUE(inked(QPoint(25, 20)) || inked(QPoint(25, 21)) || inked(QPoint(26, 20))); // the drag's line
+    EXPECT_FALSE(inked(QPoint(editor->width() * 2 / 3, editor->height() / 2)));
+    EXPECT_EQ(c->object()->plainText(), "Sketch of 2 strokes");
 }
 
 } // namespace

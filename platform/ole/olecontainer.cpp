@@ -104,11 +104,14 @@ TOleContainer::~TOleContainer()
         OleService()->setCurrent(nullptr);
 }
 
+// The object held stays until the new one exists: an object that cannot be created (a paste
+// of a block another program placed that cannot be read) leaves the container as it was.
 void TOleContainer::setPInitInfo(POleInitInfo info)
 {
-    setObject(nullptr);
-    if (!info)
+    if (!info) {
+        setObject(nullptr);
         return;
+    }
     std::unique_ptr<TOleObject> created;
     if (info->kind) {
         created = info->kind->create();

@@ -21,8 +21,9 @@ public:
 
     // The object held, or null.
     TOleObject *object() const { return object_.get(); }
-    // Discards the object held and creates the one that info describes. When it cannot be
-    // created, shows the error box "Error creating Ole object " and stays empty.
+    // Replaces the object held by the one that info describes (null: empties the container).
+    // When it cannot be created, shows the error box "Error creating Ole object " and keeps
+    // the object it held.
     void setPInitInfo(POleInitInfo info);
     // The area kept for the object: the container's bounds when the object was assigned.
     QRect objectRect() const { return objectRect_; }

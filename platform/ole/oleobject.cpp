@@ -14,7 +14,7 @@ std::vector<const TOleKind *> &kinds()
 
 TOleStorage TOleObject::storage() const
 {
-    TOleStorage storage;
+    TOleStorage storage = loaded_;
     storage.classId = kind().classId();
     save(storage);
     return storage;
@@ -68,5 +68,6 @@ std::unique_ptr<TOleObject> TOleKind::createFrom(const TOleStorage &storage)
         throw EBolero("The object's kind is not known");
     std::unique_ptr<TOleObject> object = kind->create();
     object->load(storage);
+    object->loaded_ = storage;
     return object;
 }

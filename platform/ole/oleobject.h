@@ -28,7 +28,8 @@ public:
     // The object as plain text for programs that take no objects.
     virtual String plainText() const = 0;
 
-    // The object's whole storage, class id included.
+    // The object's whole storage, class id included, with every stream and storage it was
+    // loaded with that it does not know of itself.
     TOleStorage storage() const;
     // Told of each status text the object reports and of each change to its content.
     void setOnStatus(std::function<void(const String &)> onStatus) { onStatus_ = std::move(onStatus); }
@@ -39,8 +40,10 @@ protected:
     void changed() const;
 
 private:
+    friend class TOleKind;
     std::function<void(const String &)> onStatus_;
     std::function<void()> onChange_;
+    TOleStorage loaded_; // as it was read; the object's own streams are written over it
 };
 
 // A kind of object: its name as users see it, its class id and its factory.

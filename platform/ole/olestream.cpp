@@ -42,7 +42,12 @@ TOleStreamImage ReadOleStream(TStream &stream)
     auto length = std::int32_t(getLittleEndian(header + 8, 4));
     if (length <= 0)
         return content;
-    // The length is outside input: check it against the file before taking memory for it.
+    // The length is outside input: check it against the limit and the file before taking
+    // memory for it (a sparse file may well be as long as it claims).
+    if (length > OleImageLimit)
+        throw EReadError(Format("The file's object image of %d bytes is larger than %d bytes, the most this "
+                                "program reads",
+                                {int(length), int(OleImageLimit)}));
     if (length > stream.size() - stream.position())
         throw EReadError("The file is not an OLE Stream: its object image is cut short");
     content.image.resize(length);

@@ -13,6 +13,10 @@ struct TOleStreamImage {
 
 // Writes the rectangle, the image's length and the image from the stream's position.
 void WriteOleStream(TStream &stream, const TOleStreamImage &content);
+// The largest object image read, 256 MiB: an image is held in memory whole while it is read.
+constexpr std::int32_t OleImageLimit = 256 * 1024 * 1024;
+
 // Reads the layout from the stream's position; a length of 0 or less gives an empty image.
-// Raises EReadError when the stream ends inside the rectangle, the length or the image.
+// Raises EReadError when the stream ends inside the rectangle, the length or the image, and
+// for an image larger than OleImageLimit (before taking any memory for it).
 TOleStreamImage ReadOleStream(TStream &stream);

@@ -99,8 +99,11 @@ bool PasteSpecialDlg(TForm *form, const std::vector<TBOleFormat> &formats, int, 
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
 
+    // Each way of pasting is offered only while the clipboard has an entry for it.
     bool linkable = std::any_of(offers.begin(), offers.end(), [](const Offer &o) { return o.entry->fmtIsLinkable; });
+    bool embeds = std::any_of(offers.begin(), offers.end(), [](const Offer &o) { return !o.entry->fmtIsLinkable; });
     pasteLink->setEnabled(linkable);
+    paste->setEnabled(embeds);
     // Paste lists the entries that embed, Paste Link those that link; "%s" names the source.
     std::vector<const Offer *> shown;
     auto fill = [&] {
@@ -129,7 +132,6 @@ bool PasteSpecialDlg(TForm *form, const std::vector<TBOleFormat> &formats, int, 
             describe();
         }
     });
-    bool embeds = std::any_of(offers.begin(), offers.end(), [](const Offer &o) { return !o.entry->fmtIsLinkable; });
     (embeds ? paste : pasteLink)->setChecked(true);
     fill();
     describe();

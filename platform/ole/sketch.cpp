@@ -6,8 +6,9 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
+#include <QImage>
 #include <QWidget>
+#include <cmath>
 
 namespace {
 
@@ -22,18 +23,30 @@ public:
     const TOleKind &kind() const override { return sketchKind(); }
     QSize extent() const override { return {240, 160}; }
 
+    // Draws the strokes from a picture of them at the bounds' size, made once per size and
+    // content: painting costs a copy of the pixels, whatever the number of points.
     void paint(QPainter &painter, const QRect &bounds) const override
     {
-        painter.fillRect(bounds, Qt::white);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor(0, 0, 128), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        for (const Stroke &stroke : strokes_) {
-            QPainterPath path(toScreen(stroke.front(), bounds));
-            for (const QPoint &p : stroke)
-                path.lineTo(toScreen(p, bounds));
-            painter.drawPath(path);
-        }
+        if (bounds.isEmpty())
+            return;
+        if (picture_.size() != bounds.size())
+            render(bounds.size());
+        painter.drawImage(bounds.topLeft(), picture_);
     }
+
+    // The picture follows the strokes: a new point draws only its own segment into it.
+    void pointAdded() const
+    {
+        if (picture_.isNull())
+            return;
+        const Stroke &stroke = strokes_.back();
+        Pen pen(picture_);
+        if (stroke.size() == 1)
+            pen.dot(pen.pixelOf(stroke.front()));
+        else
+            pen.line(pen.pixelOf(stroke[stroke.size() - 2]), pen.pixelOf(stroke.back()));
+    }
+    void contentReplaced() const { picture_ = QImage(); }
 
     void save(TOleStorage &storage) const override
     {
@@ -88,17 +101,78 @@ public:
             strokes.push_back(std::move(stroke));
         }
         strokes_ = std::move(strokes);
+        contentReplaced();
     }
 
     QWidget *createEditor(QWidget *parent) override;
 
-    String plainText() const override { return Format("Sketch of %d strokes", {int(strokes_.size())}); }
+    String plainText() const override { return "Sketch of " + strokeCount(); }
 
-    static QPointF toScreen(const QPoint &p, const QRect &bounds)
+    // "1 stroke", "n strokes".
+    String strokeCount() const
     {
-        return {bounds.left() + p.x() * (bounds.width() - 1) / double(gridSize),
-                bounds.top() + p.y() * (bounds.height() - 1) / double(gridSize)};
+        return strokes_.size() == 1 ? String("1 stroke") : Format("%d strokes", {int(strokes_.size())});
     }
+
+    // Draws into the picture's pixels at its resolution: each point is a pixel there, each
+    // segment a line of a pen two pixels wide, without the toolkit's path filling, whose cost
+    // grows much faster than the points of a long stroke that crosses itself.
+    class Pen {
+    public:
+        explicit Pen(QImage &picture)
+            : bits_(reinterpret_cast<QRgb *>(picture.bits())), stride_(picture.bytesPerLine() / 4),
+              width_(picture.width()), height_(picture.height())
+        {
+        }
+        QPoint pixelOf(const QPoint &p) const
+        {
+            return {int(std::lround(p.x() * (width_ - 1) / double(gridSize))),
+                    int(std::lround(p.y() * (height_ - 1) / double(gridSize)))};
+        }
+        // The pen's mark at a pixel: two by two pixels, clipped to the picture.
+        void dot(const QPoint &at)
+        {
+            for (int y = at.y(); y <= at.y() + 1; ++y)
+                for (int x = at.x(); x <= at.x() + 1; ++x)
+                    if (x >= 0 && y >= 0 && x < width_ && y < height_)
+                        bits_[std::ptrdiff_t(y) * stride_ + x] = ink;
+        }
+        void line(const QPoint &from, const QPoint &to)
+        {
+            int dx = to.x() - from.x(), dy = to.y() - from.y();
+            int steps = std::max(std::abs(dx), std::abs(dy));
+            for (int i = 1; i <= steps; ++i)
+                dot({from.x() + (dx * i + (dx >= 0 ? steps : -steps) / 2) / steps,
+                     from.y() + (dy * i + (dy >= 0 ? steps : -steps) / 2) / steps});
+            if (steps == 0)
+                dot(from);
+        }
+
+    private:
+        static constexpr QRgb ink = 0xFF000080; // navy
+        QRgb *bits_;
+        std::ptrdiff_t stride_;
+        int width_, height_;
+    };
+
+    // The strokes at size: a stroke of one point is a dot, each other one a line through its
+    // points, of which those on the pixel of the one before add nothing.
+    void render(const QSize &size) const
+    {
+        picture_ = QImage(size, QImage::Format_RGB32);
+        picture_.fill(Qt::white);
+        Pen pen(picture_);
+        for (const Stroke &stroke : strokes_) {
+            QPoint last = pen.pixelOf(stroke.front());
+            pen.dot(last);
+            for (const QPoint &p : stroke)
+                if (QPoint pixel = pen.pixelOf(p); pixel != last) {
+                    pen.line(last, pixel);
+                    last = pixel;
+                }
+        }
+    }
+
     static QPoint toGrid(const QPoint &p, const QSize &size)
     {
         auto scale = [](int v, int extent) { return std::clamp(v * gridSize / std::max(extent - 1, 1), 0, gridSize); };
@@ -109,6 +183,7 @@ public:
 
 private:
     friend class TSketchEditor;
+    mutable QImage picture_; // the strokes at the size last painted; null when out of date
 };
 
 // The in-place editor: each press, drag and release of the left button adds one stroke.
@@ -126,33 +201,45 @@ protected:
         QPainter painter(this);
         sketch_.paint(painter, rect());
     }
+    // Each point repaints only the few pixels around its segment.
     void mousePressEvent(QMouseEvent *e) override
     {
         if (e->button() != Qt::LeftButton)
             return;
+        if (sketch_.picture_.size() != size())
+            sketch_.render(size());
         sketch_.strokes_.push_back({TSketch::toGrid(e->position().toPoint(), size())});
+        sketch_.pointAdded();
+        last_ = e->position().toPoint();
+        update(around(last_, last_));
         drawing_ = true;
     }
     void mouseMoveEvent(QMouseEvent *e) override
     {
         if (!drawing_)
             return;
-        sketch_.strokes_.back().push_back(TSketch::toGrid(e->position().toPoint(), size()));
-        update();
+        QPoint at = e->position().toPoint();
+        sketch_.strokes_.back().push_back(TSketch::toGrid(at, size()));
+        sketch_.pointAdded();
+        update(around(last_, at));
+        last_ = at;
     }
     void mouseReleaseEvent(QMouseEvent *e) override
     {
         if (!drawing_ || e->button() != Qt::LeftButton)
             return;
         drawing_ = false;
-        sketch_.reportStatus(Format("Sketch: %d strokes", {int(sketch_.strokes_.size())}));
+        sketch_.reportStatus("Sketch: " + sketch_.strokeCount());
         sketch_.changed();
         update();
     }
 
 private:
+    static QRect around(const QPoint &a, const QPoint &b) { return QRect(a, b).normalized().adjusted(-3, -3, 3, 3); }
+
     TSketch &sketch_;
     bool drawing_ = false;
+    QPoint last_;
 };
 
 QWidget *TSketch::createEditor(QWidget *parent)

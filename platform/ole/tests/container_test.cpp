@@ -102,13 +102,16 @@ TEST_F(Containers, LoadingDiscardsTheObjectAndBadImagesFailClearly)
     }
     EXPECT_EQ(c[1]->object(), nullptr); // discarded before reading
 
+    // An object that cannot be created leaves the one the container held.
+    TOleObject *held = c[0]->object();
+    ASSERT_NE(held, nullptr);
     auto box = AnswerNextBox("&OK");
     auto *pasted = new TOleInitInfo;
     pasted->image = QByteArray("not an object");
     c[0]->setPInitInfo(pasted);
     ReleaseOleInitInfo(pasted);
     EXPECT_EQ(box->text, "Error creating Ole object ");
-    EXPECT_EQ(c[0]->object(), nullptr);
+    EXPECT_EQ(c[0]->object(), held);
 }
 
 TEST_F(Containers, CopyPlacesTheObjectItsTextAndAPicture)

@@ -1,6 +1,10 @@
 #include "oleobject.h"
 #include "olestream.h"
 
+#include "qtstring.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,6 +50,30 @@ TEST(OleStorage, ImagesThatAreNoCompoundFileFailAsStorageErrors)
             EXPECT_EQ(e.message(), "Error creating storage");
         }
     }
+}
+
+// An object reads what it knows of its storage and keeps the rest, nested storages too, for
+// the next save.
+TEST(OleStorage, StreamsAndStoragesAnObjectDoesNotKnowAreKeptOnSave)
+{
+    TOleStorage note;
+    note.classId = TOleKind::findByName("Text Note")->classId();
+    note.streams["Text"] = "hello";
+    note.streams["\x05SummaryInformation"] = QByteArray("summary", 7);
+    TOleStorage& extra = note.storages["Extra"];
+    extra.classId = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
+    extra.streams["Inner"] = QByteArray(5000, 'i');
+    extra.storages["Deeper"].streams["Leaf"] = "leaf";
+
+    std::unique_ptr<TOleObject> object = TOleKind::createFrom(TOleStorage::fromImage(note.toImage()));
+    EXPECT_EQ(object->plainText(), "hello");
+    TOleStorage saved = TOleStorage::fromImage(object->storage().toImage());
+    EXPECT_EQ(saved.classId, note.classId);
+    EXPECT_EQ(saved.streams, note.streams);
+    ASSERT_EQ(saved.storages.count("Extra"), 1u);
+    EXPECT_EQ(saved.storages.at("Extra").classId, extra.classId);
+    EXPECT_EQ(saved.storages.at("Extra").streams, extra.streams);
+    EXPECT_EQ(saved.storages.at("Extra").storages.at("Deeper").streams.at("Leaf"), "leaf");
 }
 
 TEST(OleStreamLayout, EmptyContainerIsTwelveBytes)
@@ -98,6 +126,27 @@ TEST(OleStreamLayout, LengthOfZeroOrLessIsEmptyAndShortFilesFail)
     }
 }
 
+// A file as long as the 2 GB its header claims, sparse on disk, is refused before its image
+// is read.
+TEST(OleStreamLayout, ImagesBeyondTheLimitAreRefusedUnread)
+{
+    QTemporaryDir dir;
+    QFile file(dir.path() + "/huge.ole");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(8, '\0') + QByteArray("\xF0\xFF\xFF\x7F", 4));
+    ASSERT_TRUE(file.resize(12 + 0x7FFFFFF0LL));
+    file.close();
+    TFileStream in(fromQt(file.fileName()), fmOpenRead);
+    try {
+        ReadOleStream(in);
+        ADD_FAILURE() << "read without failing";
+    } catch (const EReadError &e) {
+        EXPECT_EQ(e.message(), "The file's object image of 2147483632 bytes is larger than 268435456 bytes, the "
+                               "most this program reads");
+    }
+    EXPECT_EQ(in.position(), 12);
+}
+
 TEST(OleKinds, EachKindStoresAndRestoresItself)
 {
     ASSERT_GE(TOleKind::all().size(), 2u);
@@ -127,7 +176,7 @@ TEST(OleKinds, UnknownKindsAndBadContentFail)
         EXPECT_THROW(TOleKind::createFrom(sketch), EBolero) << strokes.size();
     }
     sketch.streams["Strokes"] = QByteArray("\x01\0\0\0\x02\0\0\0\x01\0\x02\0\x10\x27\x10\x27", 16);
-    EXPECT_EQ(TOleKind::createFrom(sketch)->plainText(), "Sketch of 1 strokes");
+    EXPECT_EQ(TOleKind::createFrom(sketch)->plainText(), "Sketch of 1 stroke");
 }
 
 } // namespace
