@@ -26,15 +26,19 @@ struct ColumnCache {
 // once for the schema its statements were prepared against.
 struct KeyedPlan {
     bool keyed = false;
+    String first;     // the rows in rowid order (the query ordered by rowid)
+    String last;      // the rows in descending rowid order
     String forward;   // the rows with rowid >= ?A, in rowid order, the first ?B skipped
     String backward;  // the rows with rowid <= ?A, in descending order, the first ?B skipped
     String between;   // the number of rows with rowid between ?A and ?B
-    String last;      // the table's highest rowid, for a query without a condition
-    bool selective = false;  // the condition is met by equalities on an index
     String count;     // the number of the query's rows
-    int prepares = -1;  // the forward statement's count of preparations when this was found
-    // The reader's prepared statements of forward, backward and last, once prepared.
-    sqlite3_stmt *forwardStatement = nullptr, *backwardStatement = nullptr, *lastStatement = nullptr;
+    String highest;   // the table's highest rowid, for a query without a condition
+    bool selective = false;  // the condition is met by equalities on an index
+    int largeOpenings = 0;   // openings still to come that take the table as much larger than a window
+    int prepares = -1;  // the first statement's count of preparations when this was found
+    // The reader's prepared statements, once prepared: [forward, first], [backward, last]; highest.
+    sqlite3_stmt *kept[2][2] = {};
+    sqlite3_stmt *highestStatement = nullptr;
 };
 
 // A reader connection holding a read transaction (a snapshot) while a query cursor uses it:

@@ -64,6 +64,8 @@ KeyedPlan findPlan(sqlite3 *conn, const String &sql, std::size_t params)
     if (own.empty() || own != planOf(conn, ordered) || own.find("TEMP B-TREE") != String::npos)
         return plan;
     plan.keyed = true;
+    plan.first = ordered;
+    plan.last = ordered + " DESC";
     plan.forward = select + from + k + " >= " + a + " ORDER BY " + k + " LIMIT -1 OFFSET " + b;
     plan.backward = select + from + k + " <= " + a + " ORDER BY " + k + " DESC LIMIT -1 OFFSET " + b;
     plan.between = "SELECT count(*)" + from + k + " BETWEEN " + a + " AND " + b;
@@ -71,7 +73,7 @@ KeyedPlan findPlan(sqlite3 *conn, const String &sql, std::size_t params)
     // whose condition SQLite meets by equalities on an index is read on at opening until it
     // ends or heldWhole rows are read (its rows are the index's entries of equal values).
     if (query.condition.empty()) {
-        plan.last = "SELECT max(" + k + ") FROM " + query.from;
+        plan.highest = "SELECT max(" + k + ") FROM " + query.from;
     } else {
         const String last = "SELECT max(" + k + ") FROM " + query.from + " WHERE (" + query.condition + "\n)";
         const String lastPlan = planOf(conn, last);
@@ -161,10 +163,13 @@ Status KeyedResult::startStream(int d, std::int64_t from, std::int64_t offset)
         if (Status s = keepSnapshot())
             return s;
     started_ = true;
-    if (Status s = d == ahead ? run(plan_->forward, from, offset, &plan_->forwardStatement)
-                              : run(plan_->backward, from, offset, &plan_->backwardStatement))
+    // From an end, without rows passed over, the query's own ordered form serves.
+    const bool fromEnd = offset == 0 && from == (d == ahead ? lowest : highest);
+    sqlite3_stmt *&kept = plan_->kept[d][fromEnd ? 1 : 0];
+    const String &sql = d == ahead ? (fromEnd ? plan_->first : plan_->forward) : (fromEnd ? plan_->last : plan_->backward);
+    if (Status s = fromEnd ? statement(sql, &kept) : run(sql, from, offset, &kept))
         return s;
-    streams_[d] = d == ahead ? plan_->forwardStatement : plan_->backwardStatement;
+    streams_[d] = kept;
     streaming_[d] = true;
     return Ok;
 }
@@ -293,18 +298,18 @@ Status KeyedResult::start(bool *stale)
                 return s;
         return Ok;
     }
-    // The table's highest rowid bounds the result's size.
-    if (plan_->last.empty())
+    // The table's highest rowid bounds the result's size. A table found much larger is taken
+    // to stay so for the next openings, which then run no statement for it.
+    if (plan_->highest.empty() || plan_->largeOpenings-- > 0)
         return Ok;
-    sqlite3_stmt *last = nullptr;
     bool row = false;
-    if (Status s = statement(plan_->last, &plan_->lastStatement))
+    if (Status s = statement(plan_->highest, &plan_->highestStatement))
         return s;
-    last = plan_->lastStatement;
-    if (Status s = step(last, &row))
+    if (Status s = step(plan_->highestStatement, &row))
         return s;
-    const std::int64_t span = row ? sqlite3_column_int64(last, 0) - keys_.front() : highest;
-    sqlite3_reset(last);
+    const std::int64_t span = row ? sqlite3_column_int64(plan_->highestStatement, 0) - keys_.front() : highest;
+    sqlite3_reset(plan_->highestStatement);
+    plan_->largeOpenings = span > 16 * heldWhole ? 64 : 0;
     if (span >= 0 && span < heldWhole)
         while (found)
             if (Status s = read(ahead, &found))
