@@ -66,7 +66,7 @@ void StartPlatform(const String &exeName)
     if (!Application) {
         Application = new TApplication(nullptr);
         Application->exeName_ = exeName;
-        Application->title_ = fromQt(QFileInfo(toQt(exeName)).completeBaseName());
+        Application->title_ = fromQt(QFileInfo(fileNameToQt(exeName)).completeBaseName());
         // The program's icon resource: its frame, its children and its task entry show it.
         if (QIcon icon = ProgramIcon(Application->title_); !icon.isNull())
             QApplication::setWindowIcon(icon);
