@@ -13,6 +13,7 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -51,6 +52,27 @@ public:
 private:
     QMdiSubWindow *sub_;
     std::function<void(QMdiSubWindow *)> placed_;
+};
+
+// Gives the frame the focus back when a modal box of the program closes. A window manager
+// does that itself; without one the focus stays with no window, so that keys reach nothing
+// and no menu opens until the mouse is used.
+class ModalEndWatcher : public QObject {
+public:
+    explicit ModalEndWatcher(QWidget *frame) : QObject(frame), frame_(frame) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *w = qobject_cast<QWidget *>(object);
+        if (event->type() == QEvent::Hide && w && w->isWindow() && w->isModal() && w != frame_)
+            QTimer::singleShot(0, frame_, [frame = frame_] {
+                if (frame->isVisible() && !QApplication::activeModalWidget() && !QApplication::activePopupWidget())
+                    frame->activateWindow();
+            });
+        return false;
+    }
+
+private:
+    QWidget *frame_;
 };
 
 int titleBarHeight(const QMdiSubWindow *sub)
@@ -101,6 +123,7 @@ TMDIClient::TMDIClient(TForm &frame) : TWinControl(&frame, new QMdiArea)
     area()->setBackground(QColor(128, 128, 128)); // the application workspace grey
     setParent(&frame);
     setAlign(alClient);
+    new ModalEndWatcher(frame.widget());
     // The platform's keys for child windows: Ctrl+F4 closes the active one (as its system
     // menu's Close does, through the form), Ctrl+F6 goes to the next one.
     auto *closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), area(), nullptr, nullptr,

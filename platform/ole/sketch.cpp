@@ -46,6 +46,12 @@ public:
         else
             pen.line(pen.pixelOf(stroke[stroke.size() - 2]), pen.pixelOf(stroke.back()));
     }
+    // A stroke that ended where it began is a dot.
+    void strokeEnded() const
+    {
+        if (!picture_.isNull() && strokes_.back().size() == 1)
+            Pen(picture_).spot(Pen(picture_).pixelOf(strokes_.back().front()));
+    }
     void contentReplaced() const { picture_ = QImage(); }
 
     void save(TOleStorage &storage) const override
@@ -137,6 +143,15 @@ public:
                     if (x >= 0 && y >= 0 && x < width_ && y < height_)
                         bits_[std::ptrdiff_t(y) * stride_ + x] = ink;
         }
+        // A click without a drag: a round dot twice the pen's width across.
+        void spot(const QPoint &at)
+        {
+            for (int y = -1; y <= 2; ++y)
+                for (int x = -1; x <= 2; ++x)
+                    if ((x != -1 && x != 2) || (y != -1 && y != 2)) // the corners stay white
+                        if (int px = at.x() + x, py = at.y() + y; px >= 0 && py >= 0 && px < width_ && py < height_)
+                            bits_[std::ptrdiff_t(py) * stride_ + px] = ink;
+        }
         void line(const QPoint &from, const QPoint &to)
         {
             int dx = to.x() - from.x(), dy = to.y() - from.y();
@@ -164,6 +179,10 @@ public:
         Pen pen(picture_);
         for (const Stroke &stroke : strokes_) {
             QPoint last = pen.pixelOf(stroke.front());
+            if (stroke.size() == 1) {
+                pen.spot(last);
+                continue;
+            }
             pen.dot(last);
             for (const QPoint &p : stroke)
                 if (QPoint pixel = pen.pixelOf(p); pixel != last) {
@@ -229,6 +248,7 @@ protected:
         if (!drawing_ || e->button() != Qt::LeftButton)
             return;
         drawing_ = false;
+        sketch_.strokeEnded();
         sketch_.reportStatus("Sketch: " + sketch_.strokeCount());
         sketch_.changed();
         update();
