@@ -92,6 +92,8 @@ TEST_F(CostTest, TableCommandsReadTheScreenAndItsReadAhead)
         {"CancelRange", [&] { table->CancelRange(); }, 4, ahead},
         {"First", [&] { table->First(); }, 4, ahead},
     });
+    for (TBookmark bookmark : far)
+        table->FreeBookmark(bookmark);
 }
 
 // ADDRBOOK's and STEPPER's kinds of table: a query of a whole table, positioned by rowid, reads
@@ -118,6 +120,7 @@ TEST_F(CostTest, QueryAndKeylessTableCommandsReadTheScreenAndItsReadAhead)
              EXPECT_EQ(count, 100000);
          }, 1, 1},
     });
+    query->FreeBookmark(mark);
     TTable *plain = dataSet<TTable>(&plainLink);
     plain->setTableName("PLAIN");
     const int ahead = 3 * screenRows;
@@ -128,4 +131,5 @@ TEST_F(CostTest, QueryAndKeylessTableCommandsReadTheScreenAndItsReadAhead)
         {"First", [&] { plain->First(); }, 4, ahead},
         {"GotoBookmark", [&] { plain->GotoBookmark(mark); }, 4, ahead},
     });
+    plain->FreeBookmark(mark);
 }
