@@ -779,14 +779,17 @@ void TDataSet::UpdateRecord()
 
 // ---- bookmarks ------------------------------------------------------------------------------
 
-// A copy of the current record's bookmark, owned by the caller; null unless browsing on a
-// record. Raises EOutOfMemory when the copy cannot be made.
+// A bookmark of the current record, owned by the caller; null unless browsing on a record.
+// Raises EOutOfMemory when the copy cannot be made.
 TBookmark TDataSet::GetBookmark() const
 {
     if (state_ != dsBrowse || buffers_.empty())
         return nullptr;
     try {
-        return new engine::Bookmark(buffers_[std::size_t(active_)].bookmark);
+        // One that identifies the record, also on a table whose positions are given again.
+        auto bookmark = std::make_unique<engine::Bookmark>();
+        Check(engine::getRecordBookmark(cursor_, buffers_[std::size_t(active_)], bookmark.get()));
+        return bookmark.release();
     } catch (const std::bad_alloc &) {
         OutOfMemoryError();
     }

@@ -20,6 +20,7 @@ public:
     virtual Status setRange(const std::vector<Value> &low, const std::vector<Value> &high);
     virtual Status resetRange();
     virtual Status bookmark(Bookmark *bookmark) = 0;
+    virtual Status recordBookmark(const Record &record, Bookmark *bookmark);
     virtual Status setToBookmark(const Bookmark &bookmark) = 0;
     virtual Status compare(const Bookmark &a, const Bookmark &b, int *result) = 0;
     virtual Status count(std::int32_t *count) = 0;

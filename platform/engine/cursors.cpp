@@ -69,6 +69,13 @@ Status Cursor::checkChanges()
     return Ok;
 }
 
+// A record's own bookmark identifies it where positions are not given again.
+Status Cursor::recordBookmark(const Record &record, Bookmark *bookmark)
+{
+    *bookmark = record.bookmark;
+    return Ok;
+}
+
 Status Cursor::insert(const std::vector<Value> &, Bookmark *)
 {
     return readOnly();
@@ -169,6 +176,11 @@ Status resetRange(CursorHandle cursor)
 Status getBookmark(CursorHandle cursor, Bookmark *bookmark)
 {
     return dispatch(cursor, FaultSite::Bookmark, [&](Cursor &c) { return c.bookmark(bookmark); });
+}
+
+Status getRecordBookmark(CursorHandle cursor, const Record &record, Bookmark *bookmark)
+{
+    return dispatch(cursor, FaultSite::Bookmark, [&](Cursor &c) { return c.recordBookmark(record, bookmark); });
 }
 
 Status setToBookmark(CursorHandle cursor, const Bookmark &bookmark)

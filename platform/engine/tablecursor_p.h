@@ -5,6 +5,7 @@
 
 #include <array>
 #include <deque>
+#include <map>
 #include <memory>
 
 namespace engine::detail {
@@ -31,6 +32,7 @@ public:
     Status setRange(const std::vector<Value> &low, const std::vector<Value> &high) override;
     Status resetRange() override;
     Status bookmark(Bookmark *bookmark) override;
+    Status recordBookmark(const Record &record, Bookmark *bookmark) override;
     Status setToBookmark(const Bookmark &bookmark) override;
     Status compare(const Bookmark &a, const Bookmark &b, int *result) override;
     Status count(std::int32_t *count) override;
@@ -55,6 +57,10 @@ private:
         Value rowid;
     };
     const Value &keyValue(const Row &row, std::size_t i) const;
+    bool decodeKey(const Bookmark &bookmark, Key *key, Value *print = nullptr) const;
+    static std::int64_t fingerprint(const std::vector<Value> &values);
+    bool isBookmarked(const Row &row, const Value &print) const;
+    void noteEdit(const Key &key, const std::vector<Value> &before);
     int compareKey(const Row &row, const Key &key) const;
     void rowKey(const Row &row, Key *key) const;
     void deliver(const Row &row, Record *record);
@@ -97,6 +103,9 @@ private:
     bool filledInTransaction_ = false; // the rows were read within a transaction of this connection
     std::array<std::int64_t, 2> batch_{};  // rows the last read forward / backward asked for (0: none yet)
     std::array<std::int64_t, 2> run_{};    // steps forward / backward since the last positioning
+    // Without an index: the fingerprint each record edited through this cursor had before, by
+    // its rowid and fingerprint after, so that bookmarks taken before still find it.
+    std::map<std::pair<std::int64_t, std::int64_t>, std::int64_t> editedFrom_;
 };
 
 } // namespace engine::detail

@@ -135,10 +135,24 @@ Status TableCursor::modify(const Record &old, const std::vector<Value> &values, 
     }
     if (Status done = finishEdit(s))
         return done;
+    if (info_.keyFields.empty())
+        noteEdit(key, old.values);
     stand(Pos::On, newKey);
     if (bookmark)
         encodeBookmark(bookmarkTag, newKey, bookmark);
     return Ok;
+}
+
+// Records that the record under the rowid key had the values before and now has what is
+// stored (read back: the columns' affinities may have converted the given values).
+void TableCursor::noteEdit(const Key &key, const std::vector<Value> &before)
+{
+    std::vector<Row> rows;
+    if (select({&key, "="}, false, 1, 0, &rows) != Ok || rows.empty() || compareKey(rows[0], key) != 0)
+        return;
+    const std::int64_t rowid = rows[0].rowid.asInteger(), now = fingerprint(rows[0].values);
+    if (now != fingerprint(before))
+        editedFrom_[{rowid, now}] = fingerprint(before);
 }
 
 Status TableCursor::remove(const Record &old)
@@ -152,6 +166,11 @@ Status TableCursor::remove(const Record &old)
                 schema_->table);
     if (Status done = finishEdit(s))
         return done;
+    if (info_.keyFields.empty()) {
+        // A record added later may take the rowid: it is not the one edited before.
+        const std::int64_t rowid = key[0].asInteger();
+        std::erase_if(editedFrom_, [rowid](const auto &edit) { return edit.first.first == rowid; });
+    }
     stand(Pos::Gap, key);
     return Ok;
 }

@@ -121,16 +121,94 @@ Status TableCursor::bookmark(Bookmark *bookmark)
     return Ok;
 }
 
+// A fingerprint of a record's values (FNV-1a over their kinds and bytes).
+std::int64_t TableCursor::fingerprint(const std::vector<Value> &values)
+{
+    std::uint64_t h = 14695981039346656037ULL;
+    auto mix = [&h](const void *data, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i)
+            h = (h ^ static_cast<const unsigned char *>(data)[i]) * 1099511628211ULL;
+    };
+    for (const Value &v : values) {
+        const auto kind = std::uint8_t(v.kind());
+        mix(&kind, 1);
+        if (v.kind() == Value::Kind::Integer) {
+            const std::int64_t n = v.asInteger();
+            mix(&n, sizeof n);
+        } else if (v.kind() == Value::Kind::Float) {
+            const double d = v.asFloat();
+            mix(&d, sizeof d);
+        } else {
+            const std::uint64_t size = v.bytes().size();
+            mix(&size, sizeof size);
+            mix(v.bytes().data(), v.bytes().size());
+        }
+    }
+    return std::int64_t(h);
+}
+
+// Whether a row of a table without index is the record whose fingerprint a bookmark holds: its
+// values are the bookmarked ones, or this cursor's edits led from those to its values.
+bool TableCursor::isBookmarked(const Row &row, const Value &print) const
+{
+    std::int64_t now = fingerprint(row.values);
+    const std::int64_t rowid = row.rowid.asInteger();
+    for (std::size_t steps = 0; now != print.asInteger() && steps < editedFrom_.size(); ++steps) {
+        auto it = editedFrom_.find({rowid, now});
+        if (it == editedFrom_.end())
+            return false;
+        now = it->second;
+    }
+    return now == print.asInteger();
+}
+
+// The key of a bookmark: a record's own, or one that a program holds, which on a table
+// without index ends in the fingerprint of the record's values (*print, else left null).
+bool TableCursor::decodeKey(const Bookmark &bookmark, Key *key, Value *print) const
+{
+    const std::size_t n = schema_->keyColumns.size();
+    if (decodeBookmark(bookmark, bookmarkTag, n, key))
+        return true;
+    if (!info_.keyFields.empty() || !decodeBookmark(bookmark, bookmarkTag, n + 1, key) ||
+        key->back().kind() != Value::Kind::Integer)
+        return false;
+    if (print)
+        *print = key->back();
+    key->pop_back();
+    return true;
+}
+
+// On a table without index, a rowid alone may later name another record: the bookmark a
+// program holds also carries the fingerprint of the record's values.
+Status TableCursor::recordBookmark(const Record &record, Bookmark *bookmark)
+{
+    Key key;
+    if (!decodeKey(record.bookmark, &key))
+        return fail(InvalidBookmark);
+    if (!info_.keyFields.empty()) {
+        *bookmark = record.bookmark;
+        return Ok;
+    }
+    key.push_back(Value::integer(fingerprint(record.values)));
+    encodeBookmark(bookmarkTag, key, bookmark);
+    return Ok;
+}
+
 Status TableCursor::setToBookmark(const Bookmark &bookmark)
 {
     Key key;
-    if (!decodeBookmark(bookmark, bookmarkTag, schema_->keyColumns.size(), &key))
+    Value print;  // null: a record's own bookmark, which names its row by the rowid alone
+    if (!decodeKey(bookmark, &key, &print))
         return fail(InvalidBookmark);
+    auto other = [&](const Row &row) { return !print.isNull() && !isBookmarked(row, print); };
+    auto notFound = [&] { return fail(RecordNotFound, {Format("Table: %s", {schema_->table})}); };
     // A record among the read-ahead rows needs no read when nothing changed the database since.
     if (held(key) >= 0) {
         verify_ = true;
         checkBuffer();
-        if (!buffer_.empty()) {
+        if (int i = held(key); i >= 0) {
+            if (other(buffer_[std::size_t(i)]))
+                return notFound();
             stand(Pos::On, std::move(key));
             verify_ = false;  // just looked
             return Ok;
@@ -139,8 +217,8 @@ Status TableCursor::setToBookmark(const Bookmark &bookmark)
     std::vector<Row> rows;
     if (Status s = select({&key, "="}, false, exactBatch, 0, &rows))
         return s;
-    if (rows.empty() || compareKey(rows[0], key) != 0)
-        return fail(RecordNotFound, {Format("Table: %s", {schema_->table})});
+    if (rows.empty() || compareKey(rows[0], key) != 0 || other(rows[0]))
+        return notFound();
     stand(Pos::On, std::move(key));
     bufferRows(std::move(rows), false, exactBatch);
     return Ok;
@@ -149,8 +227,7 @@ Status TableCursor::setToBookmark(const Bookmark &bookmark)
 Status TableCursor::compare(const Bookmark &a, const Bookmark &b, int *result)
 {
     Key ka, kb;
-    const std::size_t n = schema_->keyColumns.size();
-    if (!decodeBookmark(a, bookmarkTag, n, &ka) || !decodeBookmark(b, bookmarkTag, n, &kb))
+    if (!decodeKey(a, &ka) || !decodeKey(b, &kb))
         return fail(InvalidBookmark);
     *result = compareKeys(ka, kb);
     return Ok;

@@ -254,6 +254,35 @@ TEST_F(NavigationTest, BookmarksWorkWithoutAnIndexAndFailAsEngineErrors)
     rawSql("DELETE FROM ANIMALS WHERE NAME = 'Mole';");
     EXPECT_EQ(raised([&] { table->GotoBookmark(mole); }).rfind("EDBEngineError: ", 0), 0u);
     table->FreeBookmark(mole);
+
+    // The last record deleted and others added: one of them takes the rowid that was the old
+    // one's, and the bookmark of the old one finds no record.
+    table->Last();
+    TBookmark bat = table->GetBookmark();
+    rawSql("DELETE FROM ANIMALS WHERE NAME = 'Bat'; INSERT INTO ANIMALS VALUES ('Owl', 2), ('Newt', 1);");
+    EXPECT_EQ(rawScalar(dbPath_, "SELECT NAME FROM ANIMALS WHERE rowid = 4"), "Newt");
+    EXPECT_EQ(raised([&] { table->GotoBookmark(bat); }), "EDBEngineError: Record not found. Table: ANIMALS");
+    table->Close();
+    table->Open();
+    EXPECT_EQ(raised([&] { table->GotoBookmark(bat); }), "EDBEngineError: Record not found. Table: ANIMALS");
+    table->FreeBookmark(bat);
+    table->Last();
+    EXPECT_EQ(table->fields(0)->asString(), "Newt");
+    TBookmark newt = table->GetBookmark();
+    table->First();
+    table->GotoBookmark(newt);
+    EXPECT_EQ(table->fields(0)->asString(), "Newt");
+    // Edited through the table it is still the bookmarked record; changed by another program,
+    // it can no longer be told from a record that took its place.
+    table->Edit();
+    table->fields(0)->setAsString("Great Newt");
+    table->Post();
+    table->First();
+    table->GotoBookmark(newt);
+    EXPECT_EQ(table->fields(0)->asString(), "Great Newt");
+    rawSql("UPDATE ANIMALS SET SIZE = 3 WHERE NAME = 'Great Newt';");
+    EXPECT_EQ(raised([&] { table->GotoBookmark(newt); }), "EDBEngineError: Record not found. Table: ANIMALS");
+    table->FreeBookmark(newt);
 }
 
 TEST_F(NavigationTest, EngineFailureWhileReadingStillUpdatesFlagsAndNotifies)

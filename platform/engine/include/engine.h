@@ -251,6 +251,12 @@ Status resetRange(CursorHandle cursor);
 // the row position in a query result. RecordNotFound when not on a record.
 Status getBookmark(CursorHandle cursor, Bookmark *bookmark);
 
+// A bookmark that identifies a record read from the cursor, for a program to hold: its record's
+// bookmark, and on a table without index also a fingerprint of its values, since a rowid comes
+// back for another record once the last one was deleted. setToBookmark with it then fails with
+// RecordNotFound when the row under that rowid holds other values.
+Status getRecordBookmark(CursorHandle cursor, const Record &record, Bookmark *bookmark);
+
 // Makes the bookmarked record current (getRecord reads it, getNextRecord reads the one after).
 // InvalidBookmark for bytes that are not a bookmark of this cursor; RecordNotFound when the
 // record no longer exists (position unchanged).
