@@ -157,7 +157,7 @@ void registerCustomer(const String &path)
         check(engine::resetRange(ranged), "reset range");
         readRecords(ranged, screenRows);
         std::int64_t low = engineKeys.next();
-        engine::setRange(ranged, {engine::Value::integer(low)}, {engine::Value::integer(low + 500)});
+        check(engine::setRange(ranged, {engine::Value::integer(low)}, {engine::Value::integer(low + 500)}), "setRange");
         readRecords(ranged, 1);
     });
     static sqlite3_stmt *after = raw.prepare("SELECT * FROM CUSTOMER WHERE CustNo > ? ORDER BY CustNo LIMIT 20");
@@ -179,8 +179,8 @@ void registerAnimals(const String &path)
     static engine::Bookmark middle = [] {
         engine::Record r;
         std::int32_t moved = 0;
-        engine::setToBegin(cursor);
-        engine::skipRecords(cursor, std::int32_t(bigRows / 2), &moved, &r);
+        check(engine::setToBegin(cursor), "setToBegin");
+        check(engine::skipRecords(cursor, std::int32_t(bigRows / 2), &moved, &r), "skipRecords");
         return r.bookmark;
     }();
     // First and last in turn, so that neither is among the rows the other read.
@@ -188,10 +188,10 @@ void registerAnimals(const String &path)
         static bool last = false;
         engine::Record r;
         if ((last = !last)) {
-            engine::setToEnd(cursor);
+            check(engine::setToEnd(cursor), "setToEnd");
             check(engine::getPriorRecord(cursor, &r), "last");
         } else {
-            engine::setToBegin(cursor);
+            check(engine::setToBegin(cursor), "setToBegin");
             check(engine::getNextRecord(cursor, &r), "first");
         }
     });
@@ -205,7 +205,7 @@ void registerAnimals(const String &path)
     add("engine/animals: skip 100000 from first", [] {
         engine::Record r;
         std::int32_t moved = 0;
-        engine::setToBegin(cursor);
+        check(engine::setToBegin(cursor), "setToBegin");
         check(engine::skipRecords(cursor, 100000, &moved, &r), "skip");
     });
     static sqlite3_stmt *forward = raw.prepare("SELECT rowid, * FROM ANIMALS ORDER BY rowid LIMIT 1 OFFSET 99999");
@@ -214,7 +214,7 @@ void registerAnimals(const String &path)
     add("engine/animals: skip -100000 from last", [] {
         engine::Record r;
         std::int32_t moved = 0;
-        engine::setToEnd(cursor);
+        check(engine::setToEnd(cursor), "setToEnd");
         check(engine::skipRecords(cursor, -100000, &moved, &r), "skip back");
     });
     static sqlite3_stmt *backward = raw.prepare("SELECT rowid, * FROM ANIMALS ORDER BY rowid DESC LIMIT 1 OFFSET 99999");
@@ -233,8 +233,8 @@ void registerAnimals(const String &path)
     for (int i = 0; i < 2; ++i) {
         engine::Record r;
         std::int32_t moved = 0;
-        engine::setToBegin(cursor);
-        engine::skipRecords(cursor, std::int32_t(bigRows / 4 * (1 + 2 * i)), &moved, &r);
+        check(engine::setToBegin(cursor), "setToBegin");
+        check(engine::skipRecords(cursor, std::int32_t(bigRows / 4 * (1 + 2 * i)), &moved, &r), "skipRecords");
         far[i] = r.bookmark;
     }
     add("engine/animals: go to a far bookmark, read it", [] {

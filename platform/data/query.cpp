@@ -144,7 +144,7 @@ void TQuery::ExecSQL()
     Check(engine::execute(statement_, &cursor));
     if (cursor)
         engine::closeCursor(cursor);
-    engine::getRowsAffected(statement_, &rowsAffected_);
+    Check(engine::getRowsAffected(statement_, &rowsAffected_));
 }
 
 // Prepares, fills the parameters from the master, runs the statement: its rows, a read-only

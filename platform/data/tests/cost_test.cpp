@@ -116,7 +116,7 @@ TEST_F(CostTest, QueryAndKeylessTableCommandsReadTheScreenAndItsReadAhead)
         {"MoveBy 30000", [&] { query->MoveBy(30000); }, 3, screen},
         {"record count", [&] {
              std::int32_t count = 0;
-             engine::getRecordCount(query->handle(), &count);
+             EXPECT_EQ(engine::getRecordCount(query->handle(), &count), engine::Ok);
              EXPECT_EQ(count, 100000);
          }, 1, 1},
     });

@@ -119,7 +119,7 @@ enum class FaultSite : std::uint8_t {
 // QUILLMARK_ALIASES names cannot be read) or UnknownDriver ("file:line: ..."); the engine then
 // stays uninitialised.
 // On an initialised engine it does nothing and returns Ok.
-Status init();
+[[nodiscard]] Status init();
 
 // Closes every cursor, statement and database and forgets the configuration, the busy timeout
 // set, the armed faults and the error stack; init() may be called again (tests use this to
@@ -150,17 +150,17 @@ String statusText(Status status);
 void setBusyTimeout(int milliseconds);
 
 // The configured aliases, in configuration order. NotInitialized before init().
-Status listAliases(std::vector<AliasInfo> *aliases);
+[[nodiscard]] Status listAliases(std::vector<AliasInfo> *aliases);
 
 // The alias of that name (case-insensitive). NoSuchAlias when not configured.
-Status getAlias(const String &name, AliasInfo *info);
+[[nodiscard]] Status getAlias(const String &name, AliasInfo *info);
 
 // ---- Databases ----------------------------------------------------------------------------
 
 // The database of an alias, opened on first use and cached for the session (WAL mode, busy
 // timeout). Fails with NoSuchAlias, or CannotOpenDatabase when the file is missing or not a
 // database: the engine never creates a database file.
-Status openDatabase(const String &alias, DatabaseHandle *db);
+[[nodiscard]] Status openDatabase(const String &alias, DatabaseHandle *db);
 
 // ---- Statements ---------------------------------------------------------------------------
 
@@ -168,24 +168,24 @@ Status openDatabase(const String &alias, DatabaseHandle *db);
 // comments becomes a positional parameter: marker i + 1 is parameter i (`::` is left alone).
 // Fails with NoSuchTable (missing table), StatementNotAccepted (syntax, unknown column, more
 // than one statement), each with SQLite's message as a further entry.
-Status prepareStatement(DatabaseHandle db, const String &sql, StatementHandle *stmt);
+[[nodiscard]] Status prepareStatement(DatabaseHandle db, const String &sql, StatementHandle *stmt);
 
 // The names of the markers, in text order (without the colon).
-Status getParamNames(StatementHandle stmt, std::vector<String> *names);
+[[nodiscard]] Status getParamNames(StatementHandle stmt, std::vector<String> *names);
 
 // Sets parameter index (0-based) for the following executions; parameters never set are null.
 // Values are bound, never put into the SQL text. InvalidParameter for an index out of range.
-Status bindParam(StatementHandle stmt, int index, const Value &value);
+[[nodiscard]] Status bindParam(StatementHandle stmt, int index, const Value &value);
 
 // Runs the statement in autocommit with the bound values. A statement that returns rows gives
 // a new read-only cursor in *cursor: a snapshot of the database at this moment, read as it is
 // fetched; changes made afterwards do not show in it until the statement is run again. Other
 // statements set *cursor to 0 (cursor may be null for them). Fails with KeyViolation,
 // ValueNotAccepted, Locked, NoSuchTable, DatabaseFault; nothing is changed then.
-Status execute(StatementHandle stmt, CursorHandle *cursor);
+[[nodiscard]] Status execute(StatementHandle stmt, CursorHandle *cursor);
 
 // Rows changed by the last execution of a statement that returns no rows.
-Status getRowsAffected(StatementHandle stmt, std::int64_t *rows);
+[[nodiscard]] Status getRowsAffected(StatementHandle stmt, std::int64_t *rows);
 
 // Releases a statement; cursors it produced stay valid.
 Status freeStatement(StatementHandle stmt);
@@ -196,40 +196,40 @@ Status freeStatement(StatementHandle stmt);
 // and the name matched case-insensitively. The cursor's index is the primary key (INTEGER
 // PRIMARY KEY included); a table without one has no index and comes in rowid order. The
 // cursor starts at the beginning. Fails with NoSuchTable.
-Status openTable(DatabaseHandle db, const String &tableName, CursorHandle *cursor);
+[[nodiscard]] Status openTable(DatabaseHandle db, const String &tableName, CursorHandle *cursor);
 
 // Closes a table or query cursor and releases its snapshot.
 Status closeCursor(CursorHandle cursor);
 
 // Fields, index and read-only flag of a cursor.
-Status getCursorInfo(CursorHandle cursor, CursorInfo *info);
+[[nodiscard]] Status getCursorInfo(CursorHandle cursor, CursorInfo *info);
 
 // Puts the cursor before the first record / after the last (of the range in force).
-Status setToBegin(CursorHandle cursor);
-Status setToEnd(CursorHandle cursor);
+[[nodiscard]] Status setToBegin(CursorHandle cursor);
+[[nodiscard]] Status setToEnd(CursorHandle cursor);
 
 // Moves to the next / prior record and reads it into *record (with its bookmark). At the end
 // fails with AtEnd (cursor after the last record) / AtBeginning (before the first).
-Status getNextRecord(CursorHandle cursor, Record *record);
-Status getPriorRecord(CursorHandle cursor, Record *record);
+[[nodiscard]] Status getNextRecord(CursorHandle cursor, Record *record);
+[[nodiscard]] Status getPriorRecord(CursorHandle cursor, Record *record);
 
 // Has the cursor's next read check once whether another connection changed the database since
 // its read-ahead rows were read, and leave those rows if so: a user's command calls it before
 // it moves, so that the rows it shows are as committed when it began. Reads nothing itself; a
 // query result, a snapshot, has nothing to check.
-Status checkChanges(CursorHandle cursor);
+[[nodiscard]] Status checkChanges(CursorHandle cursor);
 
 // Reads the current record afresh from the database. Fails with AtBeginning/AtEnd at either
 // end, RecordNotFound between records (after a seek or a delete), RecordDeleted when another
 // connection deleted it.
-Status getRecord(CursorHandle cursor, Record *record);
+[[nodiscard]] Status getRecord(CursorHandle cursor, Record *record);
 
 // Moves by n records (n < 0 backward) in one call; from a position between records the first
 // step reads the record next to it. On success the cursor is on the reached record, *record
 // holds it and *moved == n. When an end comes first: AtEnd / AtBeginning, *moved is the signed
 // number of steps done, the cursor stays on the last record reached (unchanged when none) and
 // *record holds that record when *moved != 0. n == 0 re-reads the current record.
-Status skipRecords(CursorHandle cursor, std::int32_t n, std::int32_t *moved, Record *record);
+[[nodiscard]] Status skipRecords(CursorHandle cursor, std::int32_t n, std::int32_t *moved, Record *record);
 
 // Seeks on the first key.size() fields of the index (table cursors): Equal finds the first
 // record with those key values, GreaterOrEqual the first with key >= them. The cursor is left
@@ -237,19 +237,19 @@ Status skipRecords(CursorHandle cursor, std::int32_t n, std::int32_t *moved, Rec
 // end (Ok). Equal without a match fails with RecordNotFound and leaves the position as it was.
 // A null key value sorts before every other value. NoIndex without an index; NotSupported on
 // a query cursor; InvalidParameter for more values than key fields.
-Status setToKey(CursorHandle cursor, SearchMode mode, const std::vector<Value> &key);
+[[nodiscard]] Status setToKey(CursorHandle cursor, SearchMode mode, const std::vector<Value> &key);
 
 // Limits the cursor to the records whose key lies between low and high, both included, each
 // compared on its own number of leading key fields; an empty bound is open. The cursor goes to
 // the beginning. start > end gives an empty range. NoIndex without an index.
-Status setRange(CursorHandle cursor, const std::vector<Value> &low, const std::vector<Value> &high);
+[[nodiscard]] Status setRange(CursorHandle cursor, const std::vector<Value> &low, const std::vector<Value> &high);
 
 // Removes the range; the current record stays current (a position between records stays too).
-Status resetRange(CursorHandle cursor);
+[[nodiscard]] Status resetRange(CursorHandle cursor);
 
 // The current record's bookmark: the key on a keyed table, the rowid on a table without index,
 // the row position in a query result. RecordNotFound when not on a record.
-Status getBookmark(CursorHandle cursor, Bookmark *bookmark);
+[[nodiscard]] Status getBookmark(CursorHandle cursor, Bookmark *bookmark);
 
 // A bookmark that identifies a record read from the cursor, for a program to hold: its record's
 // bookmark, and on a table without index also a fingerprint of its values, since a rowid comes
@@ -260,29 +260,29 @@ Status getRecordBookmark(CursorHandle cursor, const Record &record, Bookmark *bo
 // Makes the bookmarked record current (getRecord reads it, getNextRecord reads the one after).
 // InvalidBookmark for bytes that are not a bookmark of this cursor; RecordNotFound when the
 // record no longer exists (position unchanged).
-Status setToBookmark(CursorHandle cursor, const Bookmark &bookmark);
+[[nodiscard]] Status setToBookmark(CursorHandle cursor, const Bookmark &bookmark);
 
 // *result < 0, 0 or > 0 as a comes before, at or after b in the cursor's order.
-Status compareBookmarks(CursorHandle cursor, const Bookmark &a, const Bookmark &b, int *result);
+[[nodiscard]] Status compareBookmarks(CursorHandle cursor, const Bookmark &a, const Bookmark &b, int *result);
 
 // Number of records of the cursor, within the range in force; written only on success.
-Status getRecordCount(CursorHandle cursor, std::int32_t *count);
+[[nodiscard]] Status getRecordCount(CursorHandle cursor, std::int32_t *count);
 
 // Inserts a record (a value per field; null fields are left to the column's default, so a null
 // INTEGER PRIMARY KEY gets the next number) and makes it current; *bookmark (may be null)
 // receives its bookmark. KeyViolation, ValueNotAccepted, Locked; ReadOnlyCursor on a query.
-Status insertRecord(CursorHandle cursor, const std::vector<Value> &values, Bookmark *bookmark);
+[[nodiscard]] Status insertRecord(CursorHandle cursor, const std::vector<Value> &values, Bookmark *bookmark);
 
 // Replaces the record `old` (as read from this cursor) by values and makes it current;
 // *bookmark (may be null) receives its new bookmark. Fails, changing nothing, with
 // RecordChanged / RecordDeleted when another connection changed or deleted the row since it
 // was read, and with KeyViolation, ValueNotAccepted, Locked.
-Status modifyRecord(CursorHandle cursor, const Record &old, const std::vector<Value> &values,
+[[nodiscard]] Status modifyRecord(CursorHandle cursor, const Record &old, const std::vector<Value> &values,
                     Bookmark *bookmark);
 
 // Deletes the record `old` (as read from this cursor) with the same checks as modifyRecord;
 // the cursor is then between the records around it.
-Status deleteRecord(CursorHandle cursor, const Record &old);
+[[nodiscard]] Status deleteRecord(CursorHandle cursor, const Record &old);
 
 // ---- Fault hook (tests) -------------------------------------------------------------------
 

@@ -52,7 +52,7 @@ TEST_F(EditsTest, InsertMakesTheNewRecordCurrent)
     EXPECT_EQ(r.values[0], Value::integer(31));
     EXPECT_EQ(r.bookmark, bm);
     std::int32_t count = 0;
-    getRecordCount(c_, &count);
+    EXPECT_EQ(getRecordCount(c_, &count), Ok);
     EXPECT_EQ(count, 5);
 }
 
@@ -75,7 +75,7 @@ TEST_F(EditsTest, RefusedInsertsChangeNothing)
         EXPECT_NE(message.find(k.sqliteText), String::npos) << message;
     }
     EXPECT_EQ(insertRecord(c_, {Value::integer(1)}, nullptr), InvalidParameter);
-    setToBegin(c_);
+    EXPECT_EQ(setToBegin(c_), Ok);
     EXPECT_EQ(readForward(c_), (std::vector<std::int64_t>{10, 20, 30}));
 }
 
@@ -122,12 +122,12 @@ TEST_F(EditsTest, RecordsOfTableWithoutIndexAreAddressedByRowid)
     CursorHandle animals = 0;
     ASSERT_EQ(openTable(open(), "ANIMALS.DBF", &animals), Ok);
     Record cat, dog;
-    getNextRecord(animals, &cat);
-    getNextRecord(animals, &dog);
+    EXPECT_EQ(getNextRecord(animals, &cat), Ok);
+    EXPECT_EQ(getNextRecord(animals, &dog), Ok);
     ASSERT_EQ(modifyRecord(animals, cat, {Value::text("Dog"), Value::integer(2)}, nullptr), Ok);
     // Two equal rows now; each is still its own record.
     ASSERT_EQ(deleteRecord(animals, dog), Ok);
-    setToBegin(animals);
+    EXPECT_EQ(setToBegin(animals), Ok);
     Record r;
     ASSERT_EQ(getNextRecord(animals, &r), Ok);
     EXPECT_EQ(r.bookmark, cat.bookmark);

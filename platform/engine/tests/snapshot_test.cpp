@@ -36,7 +36,7 @@ TEST_F(SnapshotTest, ReadsBothWaysBeyondTheKeptWindow)
 {
     CursorHandle c = query("SELECT I, T, I * 2 AS TWICE FROM N ORDER BY I");
     CursorInfo info;
-    getCursorInfo(c, &info);
+    EXPECT_EQ(getCursorInfo(c, &info), Ok);
     ASSERT_EQ(info.fields.size(), 3u);
     EXPECT_EQ(info.fields[0].type, FieldType::Integer);
     EXPECT_EQ(info.fields[1].type, FieldType::String);
@@ -50,7 +50,7 @@ TEST_F(SnapshotTest, ReadsBothWaysBeyondTheKeptWindow)
     EXPECT_EQ(readForward(c), all);
     std::vector<std::int64_t> reversed(all.rbegin(), all.rend());
     EXPECT_EQ(readBackward(c), reversed);
-    setToEnd(c);
+    EXPECT_EQ(setToEnd(c), Ok);
     EXPECT_EQ(readBackward(c), reversed);
     std::int32_t count = 0;
     ASSERT_EQ(getRecordCount(c, &count), Ok);
@@ -74,7 +74,7 @@ TEST_F(SnapshotTest, SkipsAndBookmarksArePositions)
     EXPECT_EQ(skipRecords(c, -2147483647 - 1, &moved, &r), AtBeginning);
     EXPECT_EQ(moved, -999);
     EXPECT_EQ(r.values[0], Value::integer(10000));
-    setToEnd(c);
+    EXPECT_EQ(setToEnd(c), Ok);
     ASSERT_EQ(skipRecords(c, -3, &moved, &r), Ok);
     EXPECT_EQ(r.values[0], Value::integer(3));
 
@@ -104,7 +104,7 @@ TEST_F(SnapshotTest, EmptyResult)
     ASSERT_EQ(getRecordCount(c, &count), Ok);
     EXPECT_EQ(count, 0);
     CursorInfo info;
-    getCursorInfo(c, &info);
+    EXPECT_EQ(getCursorInfo(c, &info), Ok);
     EXPECT_EQ(info.fields.size(), 2u);
 }
 
@@ -163,7 +163,7 @@ TEST_F(SnapshotTest, ResultsBeyondTheirWindowKeepTheirSnapshotThroughReRuns)
             else
                 EXPECT_EQ(readForward(c), expected);
             rawSql(change);
-            setToBegin(c);
+            EXPECT_EQ(setToBegin(c), Ok);
             EXPECT_EQ(readForward(c), expected);
             EXPECT_EQ(readBackward(c), std::vector<std::int64_t>(expected.rbegin(), expected.rend()));
             ASSERT_EQ(getRecordCount(c, &count), Ok);
@@ -235,17 +235,17 @@ TEST_F(SnapshotTest, ResultsReadInRowidOrderMoveAsResultsReadByPosition)
         auto run = [&](const char *sql, bool keyed) {
             StatementHandle st = 0;
             EXPECT_EQ(prepareStatement(db_, sql, &st), Ok);
-            bindParam(st, 0, Value::integer(3));
+            (void)bindParam(st, 0, Value::integer(3)); // refused by the selects without a parameter
             CursorHandle cursor = 0;
             EXPECT_EQ(execute(st, &cursor), Ok);
             freeStatement(st);
             Bookmark bm;
             Record r;
-            getNextRecord(cursor, &r);
+            EXPECT_EQ(getNextRecord(cursor, &r), Ok);
             EXPECT_EQ(r.bookmark.empty() ? 0 : r.bookmark[0], keyed ? 'R' : 'P');
-            setToBegin(cursor);
+            EXPECT_EQ(setToBegin(cursor), Ok);
             std::vector<String> out = runScript(cursor, script);
-            setToBegin(cursor);
+            EXPECT_EQ(setToBegin(cursor), Ok);
             const std::vector<std::int64_t> forward = readForward(cursor);
             const std::vector<std::int64_t> backward = readBackward(cursor);
             out.push_back(IntToStr(std::int64_t(forward.size())) + " " + IntToStr(std::int64_t(backward.size())));
@@ -278,10 +278,10 @@ TEST_F(SnapshotTest, QueriesInAnotherOrderThanTheRowidsKeepTheirOrder)
         CursorHandle raw = query(k.ordered);
         const std::vector<std::int64_t> expected = readForward(raw);
         EXPECT_EQ(readForward(c), expected);
-        setToEnd(c);
+        EXPECT_EQ(setToEnd(c), Ok);
         EXPECT_EQ(readBackward(c), std::vector<std::int64_t>(expected.rbegin(), expected.rend()));
         Record r;
-        setToBegin(c);
+        EXPECT_EQ(setToBegin(c), Ok);
         ASSERT_EQ(getNextRecord(c, &r), Ok);
         EXPECT_EQ(r.bookmark[0], 'P');
         closeCursor(c);
@@ -307,13 +307,13 @@ TEST_F(SnapshotTest, ResultsHeldWholeLeaveTheLogToOtherProgramsCheckpoints)
         const bool whole = String(sql).find("ORDER") != String::npos;
         Record r;
         for (int i = 0; i < 5 && !whole; ++i)
-            getNextRecord(c, &r);
+            (void)getNextRecord(c, &r); // the rows an index selects may end sooner
         const std::vector<std::int64_t> before = whole ? readForward(c) : std::vector<std::int64_t>();
         for (int i = 0; i < 3000; ++i)
             ASSERT_EQ(sqlite3_exec(other, "INSERT INTO LOG VALUES (randomblob(1000)); DELETE FROM S WHERE I = 2",
                                    nullptr, nullptr, nullptr), SQLITE_OK);
         EXPECT_LT(std::filesystem::file_size(dbPath_ + "-wal"), 1100u * (4096 + 24));
-        setToBegin(c);
+        EXPECT_EQ(setToBegin(c), Ok);
         const std::vector<std::int64_t> rows = readForward(c);
         EXPECT_EQ(rows.size(), whole ? before.size() : String(sql).find("row 7") != String::npos ? 1u : 300u);
         closeCursor(c);

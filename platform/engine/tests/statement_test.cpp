@@ -69,8 +69,8 @@ TEST_F(EngineTest, MarkersBecomePositionalParametersOutsideLiteralsAndComments)
     // The same marker name twice is two parameters, filled by position.
     rawSql("INSERT INTO T VALUES ('x', 'y')");
     StatementHandle st = prepare(db, "SELECT A FROM T WHERE A = :P AND B = :P");
-    bindParam(st, 0, Value::text("x"));
-    bindParam(st, 1, Value::text("y"));
+    EXPECT_EQ(bindParam(st, 0, Value::text("x")), Ok);
+    EXPECT_EQ(bindParam(st, 1, Value::text("y")), Ok);
     CursorHandle cursor;
     ASSERT_EQ(execute(st, &cursor), Ok);
     Record r;
@@ -108,11 +108,11 @@ TEST_F(EngineTest, UpdateWithNineMarkersFillsThemByPosition)
     StatementHandle update = prepare(db, "UPDATE ADDRESS\nSET FIRST_NAME = :FIRSTNAME,\nLAST_NAME = :LASTNAME,\nMI = :M,\n"
                                          "STREET = :ST,\nCITY = :CT,\nSTATE = :STA,\nZIP = :ZP,\nPHONE = :PHN\nWHERE PHONE = :PNO");
     std::vector<String> names;
-    getParamNames(update, &names);
+    EXPECT_EQ(getParamNames(update, &names), Ok);
     EXPECT_EQ(names, (std::vector<String>{"FIRSTNAME", "LASTNAME", "M", "ST", "CT", "STA", "ZP", "PHN", "PNO"}));
     run(update, {"Dee", "Fox", "Z", "9 Pine Ct", "Akron", "OH", "44301", "555-0909", "555-0101"});
     std::int64_t changed = 0;
-    getRowsAffected(update, &changed);
+    EXPECT_EQ(getRowsAffected(update, &changed), Ok);
     EXPECT_EQ(changed, 2);
     auto rows = allRows(db, "SELECT * FROM ADDRESS ORDER BY rowid");
     ASSERT_EQ(rows.size(), 3u);
@@ -138,8 +138,8 @@ TEST_F(EngineTest, QuotesSemicolonsAndKeywordsAreStoredByteForByte)
                             String("nul\0byte", 8), ":NAME ?1 ?", ""};
     StatementHandle insert = prepare(db, "INSERT INTO T (A, B) VALUES (:A, :B)");
     for (const String &t : texts) {
-        bindParam(insert, 0, Value::text(t));
-        bindParam(insert, 1, Value::blob(t));
+        EXPECT_EQ(bindParam(insert, 0, Value::text(t)), Ok);
+        EXPECT_EQ(bindParam(insert, 1, Value::blob(t)), Ok);
         ASSERT_EQ(execute(insert, nullptr), Ok);
     }
     auto rows = allRows(db, "SELECT A, B FROM T ORDER BY rowid");
@@ -149,11 +149,11 @@ TEST_F(EngineTest, QuotesSemicolonsAndKeywordsAreStoredByteForByte)
         EXPECT_EQ(rows[i][1], Value::blob(texts[i]));
     }
     StatementHandle find = prepare(db, "SELECT count(*) FROM T WHERE A = :A");
-    bindParam(find, 0, Value::text("x'); DROP TABLE T; --"));
+    EXPECT_EQ(bindParam(find, 0, Value::text("x'); DROP TABLE T; --")), Ok);
     CursorHandle cursor;
     ASSERT_EQ(execute(find, &cursor), Ok);
     Record r;
-    getNextRecord(cursor, &r);
+    EXPECT_EQ(getNextRecord(cursor, &r), Ok);
     EXPECT_EQ(r.values[0], Value::integer(1));
 }
 
@@ -171,20 +171,20 @@ TEST_F(EngineTest, RefusedStatementsGiveOurTextAndSqlitesMessage)
     EXPECT_EQ(prepareStatement(db, "SELECT 1; -- a closing comment\n", &st), Ok);
 
     st = prepare(db, "INSERT INTO ADDRESS (MI) VALUES (:MI)");
-    bindParam(st, 0, Value::text("AB"));
+    EXPECT_EQ(bindParam(st, 0, Value::text("AB")), Ok);
     EXPECT_EQ(execute(st, nullptr), ValueNotAccepted);
     EXPECT_NE(errorMessage(ValueNotAccepted).find("Value not accepted by column. CHECK constraint failed"), String::npos);
     st = prepare(db, "INSERT INTO K (ID, N) VALUES (:ID, :N)");
-    bindParam(st, 0, Value::integer(1));
-    bindParam(st, 1, Value::text("one"));
+    EXPECT_EQ(bindParam(st, 0, Value::integer(1)), Ok);
+    EXPECT_EQ(bindParam(st, 1, Value::text("one")), Ok);
     EXPECT_EQ(execute(st, nullptr), Ok);
     EXPECT_EQ(execute(st, nullptr), KeyViolation);
     EXPECT_NE(errorMessage(KeyViolation).find("UNIQUE constraint failed: K.ID"), String::npos);
-    bindParam(st, 0, Value::integer(2));
-    bindParam(st, 1, Value());
+    EXPECT_EQ(bindParam(st, 0, Value::integer(2)), Ok);
+    EXPECT_EQ(bindParam(st, 1, Value()), Ok);
     EXPECT_EQ(execute(st, nullptr), ValueNotAccepted);
-    bindParam(st, 0, Value::text("two"));
-    bindParam(st, 1, Value::text("n"));
+    EXPECT_EQ(bindParam(st, 0, Value::text("two")), Ok);
+    EXPECT_EQ(bindParam(st, 1, Value::text("n")), Ok);
     EXPECT_EQ(execute(st, nullptr), ValueNotAccepted);  // datatype mismatch on the rowid key
     EXPECT_EQ(allRows(db, "SELECT count(*) FROM K")[0][0], Value::integer(1));
 }
@@ -197,7 +197,7 @@ TEST_F(EngineTest, OpenSnapshotDoesNotSeeLaterChangesUntilRunAgain)
     CursorHandle snapshot = 0;
     ASSERT_EQ(execute(select, &snapshot), Ok);
     CursorInfo info;
-    getCursorInfo(snapshot, &info);
+    EXPECT_EQ(getCursorInfo(snapshot, &info), Ok);
     EXPECT_TRUE(info.readOnly);
 
     // Through another statement of the engine, and through another program's connection.

@@ -101,16 +101,16 @@ TEST_F(TableCursorTest, ReadsInKeyOrderBothWaysAcrossReadAheadBatches)
     Record r;
     EXPECT_EQ(getPriorRecord(c, &r), AtBeginning);
     EXPECT_EQ(getRecord(c, &r), AtBeginning);
-    setToEnd(c);
+    EXPECT_EQ(setToEnd(c), Ok);
     EXPECT_EQ(getNextRecord(c, &r), AtEnd);
     ASSERT_EQ(getPriorRecord(c, &r), Ok);
     EXPECT_EQ(r.values[0], Value::integer(1000));
     // Zig-zag around the read-ahead's edges.
-    setToBegin(c);
+    EXPECT_EQ(setToBegin(c), Ok);
     for (int i = 0; i < 40; ++i)
-        getNextRecord(c, &r);
+        EXPECT_EQ(getNextRecord(c, &r), Ok);
     for (int i = 0; i < 35; ++i)
-        getPriorRecord(c, &r);
+        EXPECT_EQ(getPriorRecord(c, &r), Ok);
     EXPECT_EQ(r.values[0], Value::integer(50));
     EXPECT_EQ(readForward(c).front(), 60);
 
@@ -141,9 +141,9 @@ TEST_F(TableCursorTest, SeeksLeaveTheCursorBeforeTheFoundRecord)
     };
     for (const Case &k : cases) {
         Record r;
-        setToBegin(c);
-        getNextRecord(c, &r);
-        getNextRecord(c, &r);  // on 20
+        EXPECT_EQ(setToBegin(c), Ok);
+        EXPECT_EQ(getNextRecord(c, &r), Ok);
+        EXPECT_EQ(getNextRecord(c, &r), Ok); // on 20
         ASSERT_EQ(setToKey(c, k.mode, k.key), k.status);
         Status s = getNextRecord(c, &r);
         if (k.status != Ok)
@@ -154,11 +154,11 @@ TEST_F(TableCursorTest, SeeksLeaveTheCursorBeforeTheFoundRecord)
             EXPECT_EQ(r.values[0], Value::integer(k.next));
     }
     // After a seek, prior reads the record before the found one.
-    setToKey(c, SearchMode::GreaterOrEqual, {Value::integer(505)});
+    EXPECT_EQ(setToKey(c, SearchMode::GreaterOrEqual, {Value::integer(505)}), Ok);
     Record r;
     ASSERT_EQ(getPriorRecord(c, &r), Ok);
     EXPECT_EQ(r.values[0], Value::integer(500));
-    setToKey(c, SearchMode::GreaterOrEqual, {Value::integer(2000)});
+    EXPECT_EQ(setToKey(c, SearchMode::GreaterOrEqual, {Value::integer(2000)}), Ok);
     ASSERT_EQ(getPriorRecord(c, &r), Ok);
     EXPECT_EQ(r.values[0], Value::integer(1000));
 
@@ -201,24 +201,24 @@ TEST_F(TableCursorTest, RangesIncludeBothBounds)
         EXPECT_EQ(count, std::int32_t(k.keys.size()));
     }
     // Seeks stay inside the range; resetting it keeps the current record.
-    setRange(c, {Value::integer(200)}, {Value::integer(300)});
+    EXPECT_EQ(setRange(c, {Value::integer(200)}, {Value::integer(300)}), Ok);
     EXPECT_EQ(setToKey(c, SearchMode::Equal, {Value::integer(500)}), RecordNotFound);
-    setToKey(c, SearchMode::GreaterOrEqual, {Value::integer(10)});
+    EXPECT_EQ(setToKey(c, SearchMode::GreaterOrEqual, {Value::integer(10)}), Ok);
     Record r;
-    getNextRecord(c, &r);
+    EXPECT_EQ(getNextRecord(c, &r), Ok);
     EXPECT_EQ(r.values[0], Value::integer(200));
-    getNextRecord(c, &r);
+    EXPECT_EQ(getNextRecord(c, &r), Ok);
     ASSERT_EQ(resetRange(c), Ok);
     ASSERT_EQ(getRecord(c, &r), Ok);
     EXPECT_EQ(r.values[0], Value::integer(210));
     ASSERT_EQ(getPriorRecord(c, &r), Ok);
     EXPECT_EQ(r.values[0], Value::integer(200));
     std::int32_t count = 0;
-    getRecordCount(c, &count);
+    EXPECT_EQ(getRecordCount(c, &count), Ok);
     EXPECT_EQ(count, 100);
     // The range's first and last records are no ends of the table once it is reset.
     for (bool forward : {true, false}) {
-        setRange(c, {Value::integer(200)}, {Value::integer(300)});
+        EXPECT_EQ(setRange(c, {Value::integer(200)}, {Value::integer(300)}), Ok);
         forward ? setToEnd(c) : setToBegin(c);
         ASSERT_EQ(forward ? getPriorRecord(c, &r) : getNextRecord(c, &r), Ok);
         ASSERT_EQ(resetRange(c), Ok);
@@ -228,7 +228,7 @@ TEST_F(TableCursorTest, RangesIncludeBothBounds)
 
     // On the first field of a two-field key.
     CursorHandle lines = table("LINES");
-    setRange(lines, {Value::integer(102)}, {Value::integer(103)});
+    EXPECT_EQ(setRange(lines, {Value::integer(102)}, {Value::integer(103)}), Ok);
     EXPECT_EQ(readForward(lines, 2), (std::vector<std::int64_t>{6, 7, 8, 9, 10, 11}));
 }
 
@@ -266,13 +266,13 @@ TEST_F(TableCursorTest, SkipMovesAnyDistanceInOneCall)
     // From either end the first step reads the first (last) record.
     std::int32_t moved = 0;
     Record r;
-    setToBegin(c);
+    EXPECT_EQ(setToBegin(c), Ok);
     EXPECT_EQ(skipRecords(c, 100000, &moved, &r), AtEnd);
     EXPECT_EQ(moved, 1000);
-    setToEnd(c);
+    EXPECT_EQ(setToEnd(c), Ok);
     EXPECT_EQ(skipRecords(c, -1, &moved, &r), Ok);
     EXPECT_EQ(r.values[1], Value::integer(1000));
-    setToEnd(c);
+    EXPECT_EQ(setToEnd(c), Ok);
     EXPECT_EQ(skipRecords(c, 3, &moved, &r), AtEnd);
     EXPECT_EQ(moved, 0);
 
@@ -287,16 +287,16 @@ TEST_F(TableCursorTest, BookmarksReturnToTheRecord)
         CursorHandle c = table(name);
         Record r, marked;
         std::int32_t moved;
-        skipRecords(c, 7, &moved, &marked);
+        EXPECT_EQ(skipRecords(c, 7, &moved, &marked), Ok);
         Bookmark bm;
         ASSERT_EQ(getBookmark(c, &bm), Ok);
         EXPECT_EQ(bm, marked.bookmark);
-        skipRecords(c, 20, &moved, &r);
+        EXPECT_EQ(skipRecords(c, 20, &moved, &r), Ok);
         Bookmark later = r.bookmark;
         int order = 0;
         ASSERT_EQ(compareBookmarks(c, bm, later, &order), Ok);
         EXPECT_LT(order, 0);
-        setToEnd(c);
+        EXPECT_EQ(setToEnd(c), Ok);
         ASSERT_EQ(setToBookmark(c, bm), Ok) << name;
         ASSERT_EQ(getRecord(c, &r), Ok);
         EXPECT_EQ(r.values, marked.values);
@@ -305,7 +305,7 @@ TEST_F(TableCursorTest, BookmarksReturnToTheRecord)
         ASSERT_EQ(getNextRecord(c, &r), Ok);
         EXPECT_NE(r.bookmark, later);
         EXPECT_EQ(setToBookmark(c, Bookmark{1, 2, 3}), InvalidBookmark);
-        setToBegin(c);
+        EXPECT_EQ(setToBegin(c), Ok);
         EXPECT_EQ(getBookmark(c, &bm), RecordNotFound);
     }
 }
@@ -353,7 +353,7 @@ TEST_F(TableCursorTest, OpeningWithinATransactionLeavesItOpen)
     EXPECT_EQ(r.values[0], Value::integer(5));
     ASSERT_EQ(run("ROLLBACK"), Ok);
     // The rows read within it are gone with it.
-    setToBegin(c);
+    EXPECT_EQ(setToBegin(c), Ok);
     ASSERT_EQ(getNextRecord(c, &r), Ok);
     EXPECT_EQ(r.values[0], Value::integer(10));
 }
@@ -387,14 +387,14 @@ TEST_F(TableCursorTest, LiveCursorShowsChangesOfOtherConnections)
     ASSERT_EQ(getNextRecord(c, &r), Ok);
     EXPECT_EQ(r.values[0], Value::integer(80));
     rawSql("INSERT INTO CUSTOMER (CustNo, Company) VALUES (60, 'Back')");
-    setToBegin(c);
+    EXPECT_EQ(setToBegin(c), Ok);
     ASSERT_EQ(skipRecords(c, 3, &moved, &r), Ok);  // 10, 20, 50
     ASSERT_EQ(getNextRecord(c, &r), Ok);
     EXPECT_EQ(r.values[0], Value::integer(60));
 
     // A jump also looks afresh.
     rawSql("UPDATE CUSTOMER SET Company = 'Jumped' WHERE CustNo = 60");
-    setToBegin(c);
+    EXPECT_EQ(setToBegin(c), Ok);
     ASSERT_EQ(skipRecords(c, 4, &moved, &r), Ok);  // 10, 20, 50, 60
     EXPECT_EQ(r.values[1], Value::text("Jumped"));
 

@@ -70,10 +70,10 @@ TEST_F(DbSetupTest, CreatesTheDefaultDatabasesWithSampleTables)
     ASSERT_EQ(engine::openTable(db, "CUSTOMER.DB", &customer), engine::Ok);
     ASSERT_EQ(engine::openTable(db, "ANIMALS.DBF", &animals), engine::Ok);
     engine::CursorInfo info;
-    engine::getCursorInfo(customer, &info);
+    EXPECT_EQ(engine::getCursorInfo(customer, &info), engine::Ok);
     EXPECT_EQ(info.fields[0].name, "CustNo");
     EXPECT_EQ(info.keyFields, std::vector<int>{0});
-    engine::getCursorInfo(animals, &info);
+    EXPECT_EQ(engine::getCursorInfo(animals, &info), engine::Ok);
     EXPECT_TRUE(info.keyFields.empty());
     EXPECT_EQ(info.fields.size(), 4u);
 }
