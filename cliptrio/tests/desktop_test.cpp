@@ -15,7 +15,7 @@
 
 namespace {
 
-// The CLIPTRIO side: "copy" copies a, b, c and serves the clipboard until its input closes;
+// The CLIPTRIO side: "copy" copies "café €", "日本" and c and serves the clipboard until its input closes;
 // "paste" pastes and prints the three edits.
 int runCliptrio(const QByteArray &role)
 {
@@ -24,8 +24,8 @@ int runCliptrio(const QByteArray &role)
     Application->CreateForm(Form1);
     Form1->Show();
     if (role == "copy") {
-        Form1->Edit1->setText("a");
-        Form1->Edit2->setText("b");
+        Form1->Edit1->setText("caf\xc3\xa9 \xe2\x82\xac");
+        Form1->Edit2->setText("\xe6\x97\xa5\xe6\x9c\xac");
         Form1->Edit3->setText("c");
         ClickControl(Form1->Button1);
         std::printf("ready\n");
@@ -106,15 +106,13 @@ TEST_F(DesktopTest, AnotherClientReadsCliptriosCopyAsTheCfQmkTarget)
     ASSERT_TRUE(out.contains("ready")) << cliptrio.readAllStandardError().toStdString();
 
     EXPECT_TRUE(xclip({"-t", "TARGETS", "-o"}).contains("CF_QMK"));
+    // One byte a character in Windows-1252, '?' for what it lacks; the text keeps everything.
     QByteArray block = xclip({"-t", "CF_QMK", "-o"});
     ASSERT_EQ(block.size(), 768);
-    EXPECT_EQ(block[0], 1);
-    EXPECT_EQ(block[1], 'b');
-    EXPECT_EQ(block[256], 1);
-    EXPECT_EQ(block[257], 'a');
-    EXPECT_EQ(block[512], 1);
-    EXPECT_EQ(block[513], 'c');
-    EXPECT_EQ(xclip({"-o"}), "a\r\nb\r\nc\r\n");
+    EXPECT_EQ(block.left(4), QByteArray("\x02??\0", 4));
+    EXPECT_EQ(block.mid(256, 8), QByteArray("\x06" "caf\xe9 \x80\0", 8));
+    EXPECT_EQ(block.mid(512, 3), QByteArray("\x01" "c\0", 3));
+    EXPECT_EQ(xclip({"-t", "UTF8_STRING", "-o"}), "caf\xc3\xa9 \xe2\x82\xac\r\n\xe6\x97\xa5\xe6\x9c\xac\r\nc\r\n");
 
     cliptrio.closeWriteChannel();
     EXPECT_TRUE(cliptrio.waitForFinished(20000));
@@ -124,7 +122,7 @@ TEST_F(DesktopTest, CliptrioPastesABlockThatAnotherClientPlaced)
 {
     QByteArray block(768, '\0');
     block[0] = 3;
-    block.replace(1, 3, "one");
+    block.replace(1, 3, "\xe9t\xe9");
     block[256] = 3;
     block.replace(257, 3, "two");
     block[512] = 5;
@@ -137,7 +135,7 @@ TEST_F(DesktopTest, CliptrioPastesABlockThatAnotherClientPlaced)
     startCliptrio(cliptrio, "paste");
     ASSERT_TRUE(cliptrio.waitForFinished(30000));
     EXPECT_EQ(cliptrio.exitCode(), 0) << cliptrio.readAllStandardError().toStdString();
-    EXPECT_EQ(cliptrio.readAllStandardOutput(), "two|one|three\n");
+    EXPECT_EQ(cliptrio.readAllStandardOutput(), "two|\xc3\xa9t\xc3\xa9|three\n");
 }
 
 } // namespace
