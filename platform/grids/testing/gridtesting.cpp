@@ -5,6 +5,7 @@
 #include "formstesting.h"
 #include "qtstring.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTableView>
@@ -90,6 +91,9 @@ UserStep ActionStep(std::function<void()> action)
 std::vector<String> RunUserSteps(TDBGrid *grid, const std::vector<UserStep> &steps)
 {
     QWidget *window = grid->widget()->window();
+    // Qt's checks of the model's contract on every change the steps make; a breach ends the run.
+    new QAbstractItemModelTester(grid->tableView()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal,
+                                 grid->tableView());
     QApplication::setActiveWindow(window);
     grid->SetFocus();
     std::vector<String> boxes;

@@ -59,6 +59,6 @@ struct GridCase {
 // stored() reading the rows on the test's own connection.
 void RunGridCase(TDBGrid *grid, const GridCase &c, const std::function<String()> &stored);
 
-// Runs the steps in the grid's window, the grid focused first, and returns the texts of the
-// message boxes they showed, each answered with "&OK".
+// Runs the steps in the grid's window, the grid focused first and its model under Qt's model
+// tester, and returns the texts of the message boxes they showed, each answered with "&OK".
 std::vector<String> RunUserSteps(TDBGrid *grid, const std::vector<UserStep> &steps);
