@@ -6,6 +6,7 @@
 #include "qtstring.h"
 #include "sampledata.h"
 #include "session.h"
+#include "waiting.h"
 #include "tempaliases.h"
 
 #include <QAbstractItemModel>
@@ -529,6 +530,48 @@ TEST_F(AddrbookTest, RowsOfOtherProgramsShowAndAreWrittenBackByteForByte)
 
 // Each failure shows the engine's message after the clean-up, the typed texts are gone, and
 // what was committed before stays, in the table and in the grid.
+// While Insert Record waits for another program's lock, the window keeps painting: each step
+// of the wait here first asks the form to repaint, and its paints happen within the wait.
+TEST_F(AddrbookTest, InsertWaitingForAnotherProgramsLockKeepsTheWindowPainting)
+{
+    static QWidget *window = nullptr;
+    static int paintsInWait = 0;
+    static bool inWait = false;
+    static TWaitHook application = nullptr;
+    struct PaintCounter : QObject {
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && inWait)
+                ++paintsInWait;
+            return false;
+        }
+    } counter;
+    window = Form1->widget();
+    window->installEventFilter(&counter);
+    click(Form1->InsRecord); // the database is open
+    sqlite3 *locker = nullptr;
+    ASSERT_EQ(sqlite3_open(dbPath_.c_str(), &locker), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(locker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    engine::setBusyTimeout(300);
+    paintsInWait = 0;
+    application = SetWaitHook([] {
+        window->update();
+        inWait = true;
+        if (application)
+            application();
+        inWait = false;
+    });
+    type(ann);
+    auto box = click(Form1->InsRecord, "&OK");
+    SetWaitHook(application);
+    window->removeEventFilter(&counter);
+    sqlite3_close(locker);
+    ASSERT_TRUE(box->shown);
+    EXPECT_NE(box->text.find("Database is locked by another user"), String::npos) << box->text;
+    EXPECT_GT(paintsInWait, 0);
+    EXPECT_EQ(rows().size(), 1u); // only the blank row of the first insert
+}
+
 TEST_F(AddrbookTest, FailingInsertShowsTheEngineMessageAndLosesNothingCommitted)
 {
     struct Case {
