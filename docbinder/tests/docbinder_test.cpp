@@ -379,8 +379,8 @@ TEST_F(DocBinder, FocusAndTheActiveChildSurviveInPlaceEditingAndDialogs)
     QTimer::singleShot(50, [] { AboutBox->OKButton->Click(); });
     MainForm->HelpAboutItem->Click();
     Settle();
-    MainForm->widget()->activateWindow(); // the window manager gives the frame the focus back
-    ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm->widget()));
+    // The frame takes the focus back itself, as no window manager may be there to give it.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(MainForm->widget()));
     Settle();
     EXPECT_EQ(active(), second);
     ASSERT_NE(QApplication::focusWidget(), nullptr);
@@ -692,10 +692,11 @@ TEST_F(DocBinder, StatusLineShowsHintsAndObjectStatusTexts)
 // the Window list, nothing.
 TEST_F(DocBinder, MenuHintsOfGreyedEntriesSeparatorsAndTheWindowList)
 {
-    auto browse = [](QMenu *menu, QAction *entry) {
+    // Opens the menu, then moves the mouse onto the entry that entry picks from it.
+    auto browse = [](QMenu *menu, std::function<QAction *()> entry) {
         menu->popup(QPoint(0, 0));
         Settle();
-        QTest::mouseMove(menu, menu->actionGeometry(entry).center());
+        QTest::mouseMove(menu, menu->actionGeometry(entry()).center());
         Settle();
         QString shown = toQt(MainForm->StatusLine->caption());
         menu->hide();
@@ -704,18 +705,21 @@ TEST_F(DocBinder, MenuHintsOfGreyedEntriesSeparatorsAndTheWindowList)
     };
     QMenu *file = MainForm->File1->menu();
     ASSERT_FALSE(MainForm->FileCloseItem->isEnabled());
-    EXPECT_EQ(browse(file, MainForm->FileCloseItem->action()), "Close current file");
-    EXPECT_EQ(browse(file, MainForm->FileOpenItem->action()), "Open an existing file");
-    EXPECT_EQ(browse(file, MainForm->N1->action()), "");
+    EXPECT_EQ(browse(file, [] { return MainForm->FileCloseItem->action(); }), "Close current file");
+    EXPECT_EQ(browse(file, [] { return MainForm->FileOpenItem->action(); }), "Open an existing file");
+    EXPECT_EQ(browse(file, [] { return MainForm->N1->action(); }), "");
 
     New("Sketch");
     QMenu *window = MainForm->Window1->menu();
-    emit window->aboutToShow(); // the list of children is filled as the menu opens
-    QAction *listed = window->actions().last();
-    ASSERT_EQ(listed->text(), "&1 Untitled 1");
     MainForm->WindowTileItem->action()->hover();
     ASSERT_EQ(MainForm->StatusLine->caption(), "Arrange windows without overlap");
-    EXPECT_EQ(browse(window, listed), "");
+    // The list of children is filled as the menu opens; its entry is the last one.
+    EXPECT_EQ(browse(window,
+                     [window] {
+                         EXPECT_EQ(window->actions().last()->text(), "&1 Untitled 1");
+                         return window->actions().last();
+                     }),
+              "");
 }
 
 // About is a fixed dialog frame: no minimise or maximise button, no resizing, and a window
