@@ -179,11 +179,16 @@ bool TTable::GotoKey()
     if (indexFieldCount() == 0)
         DatabaseError("Field index out of range");
     cursorMoved();
-    if (engine::setToKey(handle(), engine::SearchMode::Equal, keyValues(keys_[Lookup])) != engine::Ok)
+    // Only a key without a record is "not found"; a lock or a failing disk raises.
+    engine::Status status = engine::setToKey(handle(), engine::SearchMode::Equal, keyValues(keys_[Lookup]));
+    if (status == engine::RecordNotFound)
         return false;
+    Check(status);
     engine::Record record;
-    if (engine::getNextRecord(handle(), &record) != engine::Ok)
-        return false;
+    status = engine::getNextRecord(handle(), &record);
+    if (status == engine::AtEnd)
+        return false; // another program deleted the record in between
+    Check(status);
     resyncAround(std::move(record), true);
     setFlags(false, false);
     DataEvent(deDataSetChange);

@@ -1,6 +1,7 @@
 #include "counters.h"
 
 #include "enginetesting.h"
+#include "errors.h"
 
 #include <sqlite3.h>
 
@@ -23,6 +24,8 @@ int stepStatement(sqlite3_stmt *stmt)
 {
     if (!sqlite3_stmt_busy(stmt))
         ++counts.statements;
+    if (const int fault = stepFault())
+        return fault;
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW)
         ++counts.rows;

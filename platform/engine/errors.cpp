@@ -13,6 +13,8 @@ struct ArmedFault {
     int skip;
 };
 std::map<FaultSite, ArmedFault> armedFaults;
+// The result code of the step fault that fired last, until a failure records it.
+int injectedStep = 0;
 
 } // namespace
 
@@ -107,6 +109,7 @@ void failNext(FaultSite site, Status status, int skip)
 void clearFaults()
 {
     armedFaults.clear();
+    injectedStep = 0;
 }
 
 namespace detail {
@@ -155,7 +158,8 @@ Status statusOfSqlite(int rc, Status fallback)
 // Records a failed SQLite call: our status text, the details, then SQLite's own message.
 Status failSqlite(sqlite3 *db, int rc, Status fallback, std::initializer_list<String> details)
 {
-    String sqliteMessage = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    String sqliteMessage = rc == injectedStep ? "Injected fault" : db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    injectedStep = 0;
     Status status = statusOfSqlite(rc, fallback);
     if (status == fallback && sqliteMessage.rfind("no such table", 0) == 0)
         status = NoSuchTable;
@@ -177,6 +181,21 @@ Status checkFault(FaultSite site)
     Status status = it->second.status;
     armedFaults.erase(it);
     return fail(status, {"Injected fault"});
+}
+
+int stepFault()
+{
+    auto it = armedFaults.find(FaultSite::Step);
+    if (it == armedFaults.end())
+        return 0;
+    if (it->second.skip > 0) {
+        --it->second.skip;
+        return 0;
+    }
+    const Status status = it->second.status;
+    armedFaults.erase(it);
+    injectedStep = status == Locked ? SQLITE_BUSY : status == ReadOnlyDatabase ? SQLITE_READONLY : SQLITE_IOERR;
+    return injectedStep;
 }
 
 } // namespace detail

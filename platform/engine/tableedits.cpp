@@ -83,26 +83,35 @@ Status TableCursor::insert(const std::vector<Value> &values, Bookmark *bookmark)
     }
     String sql = "INSERT INTO " + schema_->quotedTable +
                  (given.empty() ? String(" DEFAULT VALUES") : " (" + names + ") VALUES (" + marks + ")");
-    if (Status s = run(db_, sql, given, schema_->table))
+    // The row and the lookup of its key are one transaction: a row whose key cannot be read
+    // back is not kept.
+    if (Status s = db_->transaction("BEGIN IMMEDIATE"))
         return s;
     Key key;
-    std::vector<Row> rows;
-    if (schema_->hasRowid) {
+    Status s = run(db_, sql, given, schema_->table);
+    if (s == Ok && schema_->hasRowid) {
         // The key as stored, found by the new row's rowid.
         sqlite3_stmt *stmt = nullptr;
         String find = "SELECT " + schema_->keyColumns[0];
         for (std::size_t i = 1; i < schema_->keyColumns.size(); ++i)
             find += ", " + schema_->keyColumns[i];
-        if (Status s = db_->cached(find + " FROM " + schema_->quotedTable + " WHERE rowid = ?", &stmt))
-            return s;
-        sqlite3_bind_int64(stmt, 1, sqlite3_last_insert_rowid(db_->connection()));
-        if (stepStatement(stmt) == SQLITE_ROW)
-            for (std::size_t i = 0; i < schema_->keyColumns.size(); ++i)
-                key.push_back(columnValue(stmt, int(i)));
-        sqlite3_reset(stmt);
-    } else {
+        s = db_->cached(find + " FROM " + schema_->quotedTable + " WHERE rowid = ?", &stmt);
+        if (s == Ok) {
+            const int bound = sqlite3_bind_int64(stmt, 1, sqlite3_last_insert_rowid(db_->connection()));
+            const int rc = bound == SQLITE_OK ? stepStatement(stmt) : bound;
+            if (rc == SQLITE_ROW)
+                for (std::size_t i = 0; i < schema_->keyColumns.size(); ++i)
+                    key.push_back(columnValue(stmt, int(i)));
+            else
+                s = failSqlite(db_->connection(), rc == SQLITE_DONE ? SQLITE_INTERNAL : rc, DatabaseFault,
+                               {Format("Table: %s", {schema_->table})});
+            sqlite3_reset(stmt);
+        }
+    } else if (s == Ok) {
         key = keyOf(info_.keyFields, values);
     }
+    if (Status done = finishEdit(s))
+        return done;
     stand(Pos::On, key);
     if (bookmark)
         encodeBookmark(bookmarkTag, key, bookmark);

@@ -87,6 +87,33 @@ TEST_F(TableTest, FindKeyAndFindNearest)
     }
 }
 
+// FindKey answers false only for a key without a record: a lock or a failing disk, at the seek
+// or at the read of the record found, raises the engine's failure and the current row stays.
+TEST_F(TableTest, FindKeyRaisesAFailureThatIsNotAMissingKey)
+{
+    struct Case {
+        engine::FaultSite site;
+        engine::Status status;
+        const char *message;
+    };
+    const Case cases[] = {
+        {engine::FaultSite::Seek, engine::Locked, "EDBEngineError: Database is locked by another user. Injected fault"},
+        {engine::FaultSite::Seek, engine::DatabaseFault, "EDBEngineError: Database read or write failed. Injected fault"},
+        {engine::FaultSite::Read, engine::DatabaseFault, "EDBEngineError: Database read or write failed. Injected fault"},
+    };
+    EXPECT_TRUE(table->FindKey({"1030"}));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        engine::failNext(c.site, c.status);
+        EXPECT_EQ(raised([&] { table->FindKey({"1010"}); }), c.message);
+        engine::clearFaults();
+        EXPECT_EQ(current(), "1030");
+    }
+    EXPECT_FALSE(table->FindKey({"1031"}));
+    EXPECT_TRUE(table->FindKey({"1010"}));
+    EXPECT_EQ(current(), "1010");
+}
+
 TEST_F(TableTest, RangesFollowTheKeysInForce)
 {
     table->SetRange({"1010"}, {"1030"});

@@ -104,10 +104,11 @@ struct AliasInfo {
 
 enum class SearchMode : std::uint8_t { Equal, GreaterOrEqual };
 
-// Engine operations that a test can make fail (failNext).
+// Engine operations that a test can make fail (failNext). Step is inside the operations: each
+// step of a statement on the database file, as a failing disk or another program's lock fails it.
 enum class FaultSite : std::uint8_t {
     Init, OpenDatabase, Prepare, Bind, Execute, OpenTable, Read, Seek, Range, Skip,
-    Bookmark, Count, Insert, Modify, Delete
+    Bookmark, Count, Insert, Modify, Delete, Step
 };
 
 // ---- Session ------------------------------------------------------------------------------

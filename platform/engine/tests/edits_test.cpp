@@ -183,3 +183,42 @@ TEST_F(EditsTest, EveryFaultSiteFailsItsCallAndChangesNothing)
     EXPECT_EQ(getRecordCount(c_, &count), DatabaseFault);
     EXPECT_EQ(getRecordCount(c_, &count), Ok);
 }
+
+// A storage step that fails anywhere inside an edit, the lookup of a new row's key included,
+// fails the edit with its status and keeps nothing of it; with each step given its turn, the
+// edit goes through at last.
+TEST_F(EditsTest, AFailingStorageStepInsideAnEditFailsItAndKeepsNothing)
+{
+    const Record gamma = at(30);
+    struct Case {
+        const char *what;
+        Status status;
+        std::function<Status()> edit;
+        const char *before, *after;
+    };
+    const Case cases[] = {
+        {"insert", DatabaseFault, [&] { return insertRecord(c_, row(40, "Delta", "4"), nullptr); },
+         "10 Alpha,20 Beta,30 Gamma", "10 Alpha,20 Beta,30 Gamma,40 Delta"},
+        {"modify", Locked, [&] { return modifyRecord(c_, gamma, row(30, "Gamma2", "3"), nullptr); },
+         "10 Alpha,20 Beta,30 Gamma,40 Delta", "10 Alpha,20 Beta,30 Gamma2,40 Delta"},
+    };
+    const String stored = "SELECT group_concat(CustNo || ' ' || Company) FROM (SELECT * FROM CUSTOMER ORDER BY CustNo)";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        int failed = 0;
+        for (int skip = 0;; ++skip) {
+            ASSERT_LT(skip, 50);
+            failNext(FaultSite::Step, c.status, skip);
+            Status s = c.edit();
+            clearFaults();
+            if (s == Ok)
+                break;
+            ++failed;
+            ASSERT_EQ(s, c.status) << skip;
+            EXPECT_EQ(lastErrors().back().message, "Injected fault") << skip;
+            EXPECT_EQ(rawScalar(dbPath_, stored), c.before) << skip;
+        }
+        EXPECT_GE(failed, 2); // the statement itself and what it reads back
+        EXPECT_EQ(rawScalar(dbPath_, stored), c.after);
+    }
+}
