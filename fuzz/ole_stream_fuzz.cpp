@@ -13,6 +13,13 @@ extern "C" const char *__lsan_default_suppressions()
     return "leak:gsf_infile_msole_new\n";
 }
 
+// libgsf and GLib are built without frame pointers, so the quick unwinder stops at g_malloc and
+// never sees that call; the full unwinder reaches it.
+extern "C" const char *__asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     TMemoryStream stream(String(reinterpret_cast<const char *>(data), size));
