@@ -89,6 +89,13 @@ QSize usableSize(const QMdiSubWindow *sub)
     return {200, titleBarHeight(sub) + 40};
 }
 
+// How many children of size a cascade in area holds before one would leave it, each a
+// step below and right of the one before.
+int stackPlaces(const QSize &area, const QSize &size, int step)
+{
+    return 1 + std::max(0, std::min((area.width() - size.width()) / step, (area.height() - size.height()) / step));
+}
+
 // Where the icons of minimised children go, in rows from the bottom left, wrapping at width.
 struct IconRows {
     std::vector<std::pair<QMdiSubWindow *, QPoint>> places;
@@ -216,9 +223,7 @@ void TMDIClient::placeNew(QMdiSubWindow *sub)
     for (QMdiSubWindow *other : visibleSubs())
         if (other != sub && !other->isMinimized())
             ++others;
-    // As many places as the stack has before a child would leave the area.
-    int places = 1 + std::max(0, std::min((view.width() - size.width()) / step, (view.height() - size.height()) / step));
-    int at = (others % places) * step;
+    int at = (others % stackPlaces(view, size, step)) * step;
     sub->setGeometry(at, at, size.width(), size.height());
 }
 
@@ -268,42 +273,48 @@ std::vector<QMdiSubWindow *> TMDIClient::visibleSubs() const
     return subs;
 }
 
-QRect TMDIClient::arrangeArea() const
+std::vector<QMdiSubWindow *> TMDIClient::icons() const
 {
     std::vector<QMdiSubWindow *> icons;
     for (QMdiSubWindow *sub : area()->subWindowList(QMdiArea::CreationOrder))
         if (sub->isVisible() && sub->isMinimized())
             icons.push_back(sub);
+    return icons;
+}
+
+QRect TMDIClient::arrangeArea() const
+{
+    std::vector<QMdiSubWindow *> icons = this->icons();
     QRect r = area()->viewport()->rect();
     if (!icons.empty())
         r.setBottom(r.bottom() - std::min(iconRows(icons, r.size()).height, r.height() / 2));
     return r;
 }
 
-// A maximised child is restored first: arranging sets every child's place and size anew.
-void TMDIClient::restoreMaximised()
+// A maximised child is restored and the icons are lined up first: arranging sets every other
+// child's place and size anew. The children to arrange, the most recently focused first.
+std::vector<QMdiSubWindow *> TMDIClient::prepareArrangement()
 {
     for (QMdiSubWindow *sub : visibleSubs())
         if (sub->isMaximized())
             sub->showNormal();
-}
-
-void TMDIClient::Cascade()
-{
-    restoreMaximised();
     ArrangeIcons();
     std::vector<QMdiSubWindow *> subs;
     for (QMdiSubWindow *sub : visibleSubs())
         if (!sub->isMinimized())
             subs.push_back(sub);
+    return subs;
+}
+
+void TMDIClient::Cascade()
+{
+    std::vector<QMdiSubWindow *> subs = prepareArrangement();
     if (subs.empty())
         return;
     std::reverse(subs.begin(), subs.end()); // the active child ends up in front, at the bottom right
     QRect r = arrangeArea();
     int step = titleBarHeight(subs.front());
-    QSize usable = usableSize(subs.front()).boundedTo(r.size());
-    int fits = 1 + std::max(0, std::min((r.width() - usable.width()) / step, (r.height() - usable.height()) / step));
-    int stack = std::min(int(subs.size()), fits);
+    int stack = std::min(int(subs.size()), stackPlaces(r.size(), usableSize(subs.front()).boundedTo(r.size()), step));
     QSize size(r.width() - (stack - 1) * step, r.height() - (stack - 1) * step);
     for (std::size_t i = 0; i < subs.size(); ++i) {
         int at = int(i % std::size_t(stack)) * step;
@@ -314,12 +325,7 @@ void TMDIClient::Cascade()
 
 void TMDIClient::Tile()
 {
-    restoreMaximised();
-    ArrangeIcons();
-    std::vector<QMdiSubWindow *> subs;
-    for (QMdiSubWindow *sub : visibleSubs())
-        if (!sub->isMinimized())
-            subs.push_back(sub);
+    std::vector<QMdiSubWindow *> subs = prepareArrangement();
     if (subs.empty())
         return;
     QRect r = arrangeArea();
@@ -339,11 +345,7 @@ void TMDIClient::Tile()
 
 void TMDIClient::ArrangeIcons()
 {
-    std::vector<QMdiSubWindow *> icons;
-    for (QMdiSubWindow *sub : area()->subWindowList(QMdiArea::CreationOrder))
-        if (sub->isVisible() && sub->isMinimized())
-            icons.push_back(sub);
-    for (const auto &[sub, place] : iconRows(icons, area()->viewport()->size()).places)
+    for (const auto &[sub, place] : iconRows(icons(), area()->viewport()->size()).places)
         sub->move(place);
 }
 

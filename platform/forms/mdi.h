@@ -43,9 +43,11 @@ private:
     void fillWindowMenu();
     // The visible sub-windows, the most recently focused first.
     std::vector<QMdiSubWindow *> visibleSubs() const;
+    // The minimised children, in creation order.
+    std::vector<QMdiSubWindow *> icons() const;
     // The area the children are arranged in: the viewport less the rows its icons take.
     QRect arrangeArea() const;
-    void restoreMaximised();
+    std::vector<QMdiSubWindow *> prepareArrangement();
     // Gives a child of default place and size, shown for the first time, the next place of
     // a cascade within the visible area, at its designed size as far as the area allows.
     void placeNew(QMdiSubWindow *sub);
