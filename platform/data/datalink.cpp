@@ -41,8 +41,8 @@ void TDataLink::setReadOnly(bool readOnly)
 void TDataLink::setBufferCount(int count)
 {
     bufferCount_ = std::max(1, count);
-    if (TDataSet *ds = dataSet())
-        ds->updateBufferCount();
+    if (dataSource_)
+        dataSource_->linksResized();
     clampWindow();
 }
 
@@ -50,7 +50,7 @@ void TDataLink::setBufferCount(int count)
 int TDataLink::activeRecord() const
 {
     TDataSet *ds = active_ ? dataSet() : nullptr;
-    return ds ? ds->active_ - firstRecord_ : 0;
+    return ds ? ds->window().current() - firstRecord_ : 0;
 }
 
 // The number of records in this link's window.
@@ -64,7 +64,7 @@ int TDataLink::windowRows(const TDataSet *ds) const
 {
     if (!ds)
         return 0;
-    return std::max(0, std::min(bufferCount_, int(ds->buffers_.size()) - firstRecord_));
+    return std::max(0, std::min(bufferCount_, ds->window().size() - firstRecord_));
 }
 
 // The text of field in row of the window; "" outside the window.
@@ -73,11 +73,8 @@ String TDataLink::fieldText(int row, const TField *field) const
     TDataSet *ds = active_ ? dataSet() : nullptr;
     if (!ds || !field || field->dataSet() != ds || row < 0 || row >= windowRows(ds))
         return {};
-    int saved = ds->readRow_;
-    ds->readRow_ = firstRecord_ + row;
-    String text = field->asString();
-    ds->readRow_ = saved;
-    return text;
+    RecordWindow::ReadingRow reading(ds->window(), firstRecord_ + row);
+    return field->asString();
 }
 
 // Puts the dataset in edit state when the source allows it; true when editing afterwards.
@@ -146,8 +143,8 @@ void TDataLink::clampWindow()
         firstRecord_ = 0;
         return;
     }
-    int current = ds->active_;
-    int count = int(ds->buffers_.size());
+    int current = ds->window().current();
+    int count = ds->window().size();
     int lowest = std::max(0, current - bufferCount_ + 1);
     int highest = std::max(0, std::min(current, count - bufferCount_));
     firstRecord_ = std::clamp(firstRecord_, lowest, std::max(lowest, highest));

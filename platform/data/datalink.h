@@ -76,7 +76,6 @@ protected:
 
 private:
     friend class TDataSource;
-    friend class TDataSet;
     void dataEvent(TDataEvent event, std::intptr_t info);
     void updateState();
     void clampWindow();

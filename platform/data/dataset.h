@@ -3,6 +3,7 @@
 #include "classes.h"
 #include "dbtypes.h"
 #include "field.h"
+#include "recordwindow.h"
 
 #include <memory>
 
@@ -21,12 +22,14 @@ public:
     void Open();
     void Close();
     TDataSetState state() const { return state_; }
-    bool bof() const { return bof_; }
-    bool eof() const { return eof_; }
+    bool bof() const { return window_.bof(); }
+    bool eof() const { return window_.eof(); }
     bool modified() const { return modified_; }
     bool isEmpty() const;
     virtual bool canModify() const;
     engine::CursorHandle handle() const { return cursor_; }
+    // The records shown, for the links to read (the current one, any row's fields).
+    const RecordWindow &window() const { return window_; }
 
     int fieldCount() const { return int(fields_.size()); }
     TField *fields(int index) const;
@@ -71,17 +74,20 @@ protected:
     void enterKeyState(std::vector<engine::Value> *keyBuffer);
     void leaveKeyState();
     virtual void PostKey() { leaveKeyState(); } // Post in the set-key state
-    void resyncAround(engine::Record record, bool centre);
-    void resyncAtSought(bool centre);
-    void readFirst();
-    bool seekCurrent();
-    void cursorMoved() { cursorOn_ = -1; } // a subclass moved the engine cursor
-    void clearBuffers();
-    void setFlags(bool bof, bool eof) { bof_ = bof; eof_ = eof; }
+    void resyncAround(engine::Record record, bool centre) { window_.resyncAround(std::move(record), centre); }
+    void resyncAtSought(bool centre) { window_.resyncAtSought(centre); }
+    void readFirst() { window_.readFirst(); }
+    bool seekCurrent()
+    {
+        window_.cursorMoved();
+        return state_ != dsInsert && window_.seekCurrent();
+    }
+    void cursorMoved() { window_.cursorMoved(); } // a subclass moved the engine cursor
+    void clearBuffers() { window_.clear(); }
+    void setFlags(bool bof, bool eof) { window_.setEnds(bof, eof); }
 
 private:
     friend class TField;
-    friend class TDataLink;
     friend class TDataSource;
     const engine::Value &fieldValue(int fieldNo) const;
     void setFieldValue(TField *field, const engine::Value &value);
@@ -90,37 +96,22 @@ private:
     void addDataSource(TDataSource *source);
     void removeDataSource(TDataSource *source);
     void updateBufferCount();
-    void releaseBuffers();
-    engine::Record spareRecord();
-    int readForward(int count);
-    int readBackward(int count);
     void createFields();
     engine::Record blankRecord() const;
     void resyncAfterChange(bool betweenRecords);
-    engine::Status seekNearestShown(engine::Record *record);
     void resyncOnRead(engine::Status status, engine::Record record);
-    void seekBuffer(int row);
-    int scrollForward(std::int64_t steps, int &shift);
-    int scrollBackward(std::int64_t steps, int &shift);
 
     engine::CursorHandle cursor_ = 0;
     engine::CursorInfo info_;
     std::vector<std::unique_ptr<TField>> fields_; // in display order (TField::index)
-    std::vector<engine::Record> buffers_;
-    std::vector<engine::Record> spare_; // records the window let go of, for reading into
-    int active_ = 0;
-    int bufferCount_ = 1;
-    int cursorOn_ = -1;      // the buffer row the engine cursor stands on, else -1
-    int readRow_ = -1;       // a link reading one row of the window, else -1
-    bool bof_ = false;
-    bool eof_ = false;
+    EngineWindowCursor windowCursor_; // the window's moves on cursor_
+    RecordWindow window_{&windowCursor_};
     bool modified_ = false;
     bool streamedActive_ = false;
     bool destroying_ = false;
     TDataSetState state_ = dsInactive;
     TDataSetState savedState_ = dsInactive;
     engine::Record editOriginal_;
-    engine::Record scratch_; // what a step over the window reads, kept for its storage
     std::vector<engine::Value> *keyBuffer_ = nullptr;
     std::vector<TDataSource *> dataSources_;
     int disableCount_ = 0;

@@ -143,3 +143,10 @@ void TDataSource::removeLink(TDataLink *link)
     if (dataSet_)
         dataSet_->updateBufferCount();
 }
+
+// A link asked for another number of record buffers.
+void TDataSource::linksResized()
+{
+    if (dataSet_)
+        dataSet_->updateBufferCount();
+}

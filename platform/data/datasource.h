@@ -42,6 +42,7 @@ private:
     void updateState();
     void addLink(TDataLink *link);
     void removeLink(TDataLink *link);
+    void linksResized();
     bool quiet() const;
 
     TDataSet *dataSet_ = nullptr;
