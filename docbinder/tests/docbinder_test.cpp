@@ -452,8 +452,9 @@ TEST_F(DocBinder, FileNamesAreUsedExactlyAsChosen)
         const QString where = QFileInfo(file).path(), shortName = QFileInfo(file).fileName();
         SCOPED_TRACE(file.toStdString());
         ASSERT_TRUE(QDir().mkpath(where));
-        if (name.startsWith("deep"))
+        if (name.startsWith("deep")) {
             ASSERT_GE(file.size() - dir.path().size(), 300);
+        }
         auto stored = [&] {
             QFile f(file);
             EXPECT_TRUE(f.open(QIODevice::ReadOnly));
