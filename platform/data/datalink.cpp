@@ -115,8 +115,6 @@ void TDataLink::LayoutChanged()
 
 void TDataLink::RecordChanged(TField *) {}
 
-void TDataLink::FocusControl(TField **) {}
-
 // Recomputes active() and editing() from the source and reports each change.
 void TDataLink::updateState()
 {

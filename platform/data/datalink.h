@@ -25,8 +25,6 @@
 //                              pending cell text into its field (TField::setAsString, which may
 //                              raise; the raise stops the post and the record stays in edit).
 //     CheckBrowseMode()        the dataset is about to leave the current record.
-//     FocusControl(field)      a message about *field: a control showing it takes the focus and
-//                              sets *field to nullptr.
 // - Editing: Edit() puts the dataset in edit state when the source's autoEdit() allows it and
 //   returns editing(); then set field values; Post/Cancel/Insert/Append/Delete are the
 //   dataset's operations. A read-only dataset raises "Cannot modify a read-only dataset".
@@ -69,7 +67,6 @@ protected:
     virtual void DataSetChanged();
     virtual void DataSetScrolled(int distance);
     virtual void EditingChanged() {}
-    virtual void FocusControl(TField **field);
     virtual void LayoutChanged();
     virtual void RecordChanged(TField *field);
     virtual void UpdateData() {}

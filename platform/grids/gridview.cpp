@@ -52,7 +52,6 @@ protected:
     void RecordChanged(TField *field) override { view_->linkRecordChanged(field); }
     void EditingChanged() override { view_->linkEditingChanged(); }
     void UpdateData() override { view_->linkUpdateData(); }
-    void FocusControl(TField **field) override { view_->linkFocusControl(field); }
 
 private:
     GridView *view_;
@@ -231,16 +230,6 @@ void GridView::linkEditingChanged()
 void GridView::linkUpdateData()
 {
     commitEditor();
-}
-
-void GridView::linkFocusControl(TField **field)
-{
-    int column = model_->columnOf(*field);
-    if (column < 0)
-        return;
-    setFocus(Qt::OtherFocusReason);
-    goToColumn(column);
-    *field = nullptr;
 }
 
 // --- Keys ---

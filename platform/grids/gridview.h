@@ -58,7 +58,6 @@ private:
     void linkRecordChanged(TField *field);
     void linkEditingChanged();
     void linkUpdateData();
-    void linkFocusControl(TField **field);
 
     TDataSet *dataSet() const;
     bool gridKey(QKeyEvent *event);
