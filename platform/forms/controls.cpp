@@ -20,8 +20,6 @@ private:
     std::function<bool(QEvent *)> handler_;
 };
 
-const std::vector<String> alignNames = {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"};
-
 TCursor readCursor(TReader &r, const QJsonValue &v)
 {
     static const std::vector<String> names = {"crDefault", "crNone",     "crArrow",    "crCross",   "crIBeam",
@@ -42,7 +40,7 @@ const TRegisterClass<TControl> controlClass(
      Property<TControl>("Height", [](TControl &c, const QJsonValue &v, TReader &r) { c.setHeight(r.integer(v)); }),
      Property<TControl>("Align",
                         [](TControl &c, const QJsonValue &v, TReader &r) {
-                            c.setAlign(TAlign(r.enumeration(v, alignNames)));
+                            c.setAlign(TAlign(r.enumeration(v, TAlignNames)));
                         }),
      Property<TControl>("Caption", [](TControl &c, const QJsonValue &v, TReader &r) { c.setCaption(r.string(v)); }),
      Property<TControl>("Text", [](TControl &c, const QJsonValue &v, TReader &r) { c.setText(r.string(v)); }),

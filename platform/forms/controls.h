@@ -6,12 +6,16 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QEvent;
 class TWinControl;
 
+// Each enumeration with the names form files give its values, in order.
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+inline const std::vector<String> TAlignNames = {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"};
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+inline const std::vector<String> TAlignmentNames = {"taLeftJustify", "taRightJustify", "taCenter"};
 
 // Runs f; an exception leaving it reaches the application's exception report and is ended there.
 void Guarded(const std::function<void()> &f);

@@ -55,7 +55,7 @@ const TRegisterClass<TPanel> panelClass(
      Property<TPanel>("BorderWidth",
                       [](TPanel &p, const QJsonValue &v, TReader &r) { p.setBorderWidth(r.integer(v)); }),
      Property<TPanel>("Alignment", [](TPanel &p, const QJsonValue &v, TReader &r) {
-         p.setAlignment(TAlignment(r.enumeration(v, {"taLeftJustify", "taRightJustify", "taCenter"})));
+         p.setAlignment(TAlignment(r.enumeration(v, TAlignmentNames)));
      })});
 
 } // namespace

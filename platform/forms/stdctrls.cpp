@@ -24,9 +24,6 @@ qsizetype characters(const QString &text)
     return count;
 }
 
-
-const std::vector<String> alignmentNames = {"taLeftJustify", "taRightJustify", "taCenter"};
-
 const TRegisterClass<TEdit> editClass(
     "TEdit", "TWinControl",
     {Property<TEdit>("MaxLength", [](TEdit &e, const QJsonValue &v, TReader &r) { e.setMaxLength(r.integer(v)); }),
@@ -46,7 +43,7 @@ const TRegisterClass<TLabel> labelClass(
     "TLabel", "TControl",
     {Property<TLabel>("Alignment",
                       [](TLabel &l, const QJsonValue &v, TReader &r) {
-                          l.setAlignment(TAlignment(r.enumeration(v, alignmentNames)));
+                          l.setAlignment(TAlignment(r.enumeration(v, TAlignmentNames)));
                       }),
      Property<TLabel>("AutoSize", [](TLabel &l, const QJsonValue &v, TReader &r) { l.setAutoSize(r.boolean(v)); }),
      Property<TLabel>("WordWrap", [](TLabel &l, const QJsonValue &v, TReader &r) { l.setWordWrap(r.boolean(v)); })});
