@@ -4,7 +4,7 @@
 
 namespace engine::detail {
 
-Status parseAliases(const String &text, const String &fileName, std::vector<AliasInfo> *aliases);
-Status loadAliases(std::vector<AliasInfo> *aliases);
+[[nodiscard]] Status parseAliases(const String &text, const String &fileName, std::vector<AliasInfo> *aliases);
+[[nodiscard]] Status loadAliases(std::vector<AliasInfo> *aliases);
 
 } // namespace engine::detail

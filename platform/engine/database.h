@@ -63,22 +63,22 @@ public:
     ~Database();
     const AliasInfo &alias() const { return alias_; }
     sqlite3 *connection() const { return conn_; }
-    Status cached(const String &sql, sqlite3_stmt **stmt);
+    [[nodiscard]] Status cached(const String &sql, sqlite3_stmt **stmt);
     std::int64_t ownChanges() const;
     std::uint32_t seenVersion() const;
     std::uint32_t currentVersion();
-    Status takeReader(Reader **reader);
-    Status keepSnapshot(Reader *reader);
+    [[nodiscard]] Status takeReader(Reader **reader);
+    [[nodiscard]] Status keepSnapshot(Reader *reader);
     void returnReader(Reader *reader);
     void endLingering();
     void endSnapshot(Reader *reader);
     void setBusyTimeout(int milliseconds);
-    Status transaction(const char *sql);
+    [[nodiscard]] Status transaction(const char *sql);
     SchemaCache &schemas();
 
 private:
     Database(AliasInfo alias, FileAccess access, int busyTimeout);
-    Status connect();
+    [[nodiscard]] Status connect();
     AliasInfo alias_;
     FileAccess access_;
     sqlite3 *conn_;

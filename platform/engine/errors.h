@@ -10,8 +10,8 @@ namespace engine::detail {
 
 Status fail(Status status, std::initializer_list<String> details = {});
 Status failSqlite(sqlite3 *db, int rc, Status fallback, std::initializer_list<String> details = {});
-Status statusOfSqlite(int rc, Status fallback);
-Status checkFault(FaultSite site);
+[[nodiscard]] Status statusOfSqlite(int rc, Status fallback);
+[[nodiscard]] Status checkFault(FaultSite site);
 // The SQLite result code a statement's step fails with when the Step fault fires, else 0.
 int stepFault();
 // Forgets the error stack of the last failed call.

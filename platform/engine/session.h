@@ -6,8 +6,8 @@ namespace engine::detail {
 
 class Database;
 
-Status requireInit();
-Status findDatabase(DatabaseHandle handle, Database **db);
+[[nodiscard]] Status requireInit();
+[[nodiscard]] Status findDatabase(DatabaseHandle handle, Database **db);
 void closeAllCursors();
 void freeAllStatements();
 

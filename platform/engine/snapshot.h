@@ -6,6 +6,6 @@ namespace engine::detail {
 
 class Database;
 
-Status openSnapshot(Database *db, const String &sql, const std::vector<Value> &params, CursorHandle *handle);
+[[nodiscard]] Status openSnapshot(Database *db, const String &sql, const std::vector<Value> &params, CursorHandle *handle);
 
 } // namespace engine::detail

@@ -15,9 +15,9 @@ public:
         : db_(db), reader_(reader), params_(params), tag_(tag) {}
     ~QueryResult() override;
     void detachReader();
-    Status setToBegin() override;
-    Status setToEnd() override;
-    Status compare(const Bookmark &a, const Bookmark &b, int *result) override;
+    [[nodiscard]] Status setToBegin() override;
+    [[nodiscard]] Status setToEnd() override;
+    [[nodiscard]] Status compare(const Bookmark &a, const Bookmark &b, int *result) override;
 
 protected:
     enum class Pos { Begin, End, On };
@@ -25,11 +25,11 @@ protected:
     static std::int32_t clampedCount(std::int64_t rows);
     bool decodePosition(const Bookmark &bookmark, std::int64_t *position) const;
     void encodePosition(std::int64_t position, Bookmark *bookmark);
-    Status statement(const String &sql, sqlite3_stmt **stmt);
-    Status step(sqlite3_stmt *stmt, bool *row);
+    [[nodiscard]] Status statement(const String &sql, sqlite3_stmt **stmt);
+    [[nodiscard]] Status step(sqlite3_stmt *stmt, bool *row);
     void readRow(sqlite3_stmt *stmt, int firstColumn, Record *record);
     void describe(sqlite3_stmt *stmt, int firstColumn, const Record *first);
-    Status keepSnapshot();
+    [[nodiscard]] Status keepSnapshot();
     void releaseSnapshot();
     Record spareRecord();
     void recycle(Record record);
@@ -47,8 +47,8 @@ private:
 };
 
 String planOf(sqlite3 *conn, const String &sql);
-Status readerStatement(Reader *reader, const String &sql, const std::vector<Value> &params, sqlite3_stmt **stmt);
-Status openKeyedResult(Database *db, Reader *reader, const String &sql, const std::vector<Value> &params,
+[[nodiscard]] Status readerStatement(Reader *reader, const String &sql, const std::vector<Value> &params, sqlite3_stmt **stmt);
+[[nodiscard]] Status openKeyedResult(Database *db, Reader *reader, const String &sql, const std::vector<Value> &params,
                        std::unique_ptr<Cursor> *result);
 
 } // namespace engine::detail

@@ -40,9 +40,11 @@ Status runToEnd(Statement *st)
 {
     sqlite3_stmt *stmt = st->stmt;
     sqlite3 *conn = st->db->connection();
-    for (std::size_t i = 0; i < st->params.size(); ++i)
-        bindValue(stmt, int(i) + 1, st->params[i]);
-    int rc = stepStatement(stmt);
+    int rc = SQLITE_OK;
+    for (std::size_t i = 0; i < st->params.size() && rc == SQLITE_OK; ++i)
+        rc = bindValue(stmt, int(i) + 1, st->params[i]);
+    if (rc == SQLITE_OK)
+        rc = stepStatement(stmt);
     while (rc == SQLITE_ROW)
         rc = stepStatement(stmt);
     Status s = rc == SQLITE_DONE ? Ok : failSqlite(conn, rc, DatabaseFault);

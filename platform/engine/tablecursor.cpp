@@ -39,7 +39,10 @@ Status TableCursor::prepareShape(const StatementShape &shape, sqlite3_stmt **stm
     int at = 1;
     for (std::size_t i = 0; i < shape.size; ++i)
         for (const Value &v : *shape.conditions[i].values)
-            bindValue(*stmt, at++, v);
+            if (int rc = bindValue(*stmt, at++, v)) {
+                sqlite3_clear_bindings(*stmt);
+                return failSqlite(db_->connection(), rc, ValueNotAccepted, {Format("Table: %s", {schema_->table})});
+            }
     return Ok;
 }
 

@@ -6,6 +6,6 @@ namespace engine::detail {
 
 class Database;
 
-Status openTableCursor(Database *db, const String &tableName, CursorHandle *handle);
+[[nodiscard]] Status openTableCursor(Database *db, const String &tableName, CursorHandle *handle);
 
 } // namespace engine::detail

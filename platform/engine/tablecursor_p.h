@@ -22,24 +22,24 @@ public:
     TableCursor(Database *db, std::shared_ptr<TableSchema> schema);
     ~TableCursor() override;
     void readFirstRows(bool ownTransaction);
-    Status setToBegin() override;
-    Status setToEnd() override;
-    Status next(Record *record) override;
-    Status prior(Record *record) override;
-    Status current(Record *record) override;
-    Status skip(std::int32_t n, std::int32_t *moved, Record *record) override;
-    Status setToKey(SearchMode mode, const std::vector<Value> &key) override;
-    Status setRange(const std::vector<Value> &low, const std::vector<Value> &high) override;
-    Status resetRange() override;
-    Status bookmark(Bookmark *bookmark) override;
-    Status recordBookmark(const Record &record, Bookmark *bookmark) override;
-    Status setToBookmark(const Bookmark &bookmark) override;
-    Status compare(const Bookmark &a, const Bookmark &b, int *result) override;
-    Status count(std::int32_t *count) override;
-    Status checkChanges() override;
-    Status insert(const std::vector<Value> &values, Bookmark *bookmark) override;
-    Status modify(const Record &old, const std::vector<Value> &values, Bookmark *bookmark) override;
-    Status remove(const Record &old) override;
+    [[nodiscard]] Status setToBegin() override;
+    [[nodiscard]] Status setToEnd() override;
+    [[nodiscard]] Status next(Record *record) override;
+    [[nodiscard]] Status prior(Record *record) override;
+    [[nodiscard]] Status current(Record *record) override;
+    [[nodiscard]] Status skip(std::int32_t n, std::int32_t *moved, Record *record) override;
+    [[nodiscard]] Status setToKey(SearchMode mode, const std::vector<Value> &key) override;
+    [[nodiscard]] Status setRange(const std::vector<Value> &low, const std::vector<Value> &high) override;
+    [[nodiscard]] Status resetRange() override;
+    [[nodiscard]] Status bookmark(Bookmark *bookmark) override;
+    [[nodiscard]] Status recordBookmark(const Record &record, Bookmark *bookmark) override;
+    [[nodiscard]] Status setToBookmark(const Bookmark &bookmark) override;
+    [[nodiscard]] Status compare(const Bookmark &a, const Bookmark &b, int *result) override;
+    [[nodiscard]] Status count(std::int32_t *count) override;
+    [[nodiscard]] Status checkChanges() override;
+    [[nodiscard]] Status insert(const std::vector<Value> &values, Bookmark *bookmark) override;
+    [[nodiscard]] Status modify(const Record &old, const std::vector<Value> &values, Bookmark *bookmark) override;
+    [[nodiscard]] Status remove(const Record &old) override;
 
     // Rows read per seek: right after positioning, in each direction, as many as the table's
     // cursors read that way after each of their last few positionings, less the steps already
@@ -64,10 +64,10 @@ private:
     int compareKey(const Row &row, const Key &key) const;
     void rowKey(const Row &row, Key *key) const;
     void deliver(const Row &row, Record *record);
-    Status select(KeyCondition from, bool descending, std::int64_t limit, std::int64_t offset,
+    [[nodiscard]] Status select(KeyCondition from, bool descending, std::int64_t limit, std::int64_t offset,
                   std::vector<Row> *rows, bool ranged = true);
-    Status countRows(KeyCondition from, std::int64_t limit, std::int64_t *rows);
-    Status prepareShape(const StatementShape &shape, sqlite3_stmt **stmt);
+    [[nodiscard]] Status countRows(KeyCondition from, std::int64_t limit, std::int64_t *rows);
+    [[nodiscard]] Status prepareShape(const StatementShape &shape, sqlite3_stmt **stmt);
     void addRange(StatementShape *shape) const;
     KeyCondition fromPosition(bool forward) const;
     void checkBuffer();
@@ -78,11 +78,11 @@ private:
     int mergeForward(std::vector<Row> rows, std::int64_t limit);
     int mergeBackward(std::vector<Row> rows, std::int64_t limit);
     void bufferRows(std::vector<Row> rows, bool first, std::int64_t limit);
-    Status step(bool forward, Record *record);
-    Status jump(bool forward, std::int32_t n, std::int32_t *moved, Record *record);
-    Status requireIndex(std::size_t keyValues) const;
-    Status checkUnchanged(const Record &old, Key *key);
-    Status finishEdit(Status status);
+    [[nodiscard]] Status step(bool forward, Record *record);
+    [[nodiscard]] Status jump(bool forward, std::int32_t n, std::int32_t *moved, Record *record);
+    [[nodiscard]] Status requireIndex(std::size_t keyValues) const;
+    [[nodiscard]] Status checkUnchanged(const Record &old, Key *key);
+    [[nodiscard]] Status finishEdit(Status status);
     void stand(Pos pos, Key anchor);
     void noteRun();
     std::int64_t wanted(bool forward) const;

@@ -17,9 +17,11 @@ Status run(Database *db, const String &sql, const std::vector<Value> &values, co
     sqlite3_stmt *stmt = nullptr;
     if (Status s = db->cached(sql, &stmt))
         return s;
-    for (std::size_t i = 0; i < values.size(); ++i)
-        bindValue(stmt, int(i) + 1, values[i]);
-    int rc = stepStatement(stmt);
+    int rc = SQLITE_OK;
+    for (std::size_t i = 0; i < values.size() && rc == SQLITE_OK; ++i)
+        rc = bindValue(stmt, int(i) + 1, values[i]);
+    if (rc == SQLITE_OK)
+        rc = stepStatement(stmt);
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     return rc == SQLITE_DONE ? Ok : failSqlite(db->connection(), rc, DatabaseFault, {Format("Table: %s", {table})});

@@ -48,8 +48,8 @@ struct TableSchema {
     std::vector<std::pair<std::uint64_t, sqlite3_stmt *>> statements;
 };
 
-Status readSchema(Database *db, const String &tableName, TableSchema *schema);
-Status shapedStatement(Database *db, TableSchema *schema, const StatementShape &shape, sqlite3_stmt **stmt);
+[[nodiscard]] Status readSchema(Database *db, const String &tableName, TableSchema *schema);
+[[nodiscard]] Status shapedStatement(Database *db, TableSchema *schema, const StatementShape &shape, sqlite3_stmt **stmt);
 String keyCondition(const TableSchema &schema, std::size_t length, const char *op);
 
 } // namespace engine::detail

@@ -8,7 +8,7 @@ namespace engine::detail {
 
 using Key = std::vector<Value>;
 
-int bindValue(sqlite3_stmt *stmt, int position, const Value &value);
+[[nodiscard]] int bindValue(sqlite3_stmt *stmt, int position, const Value &value);
 Value columnValue(sqlite3_stmt *stmt, int column);
 int compareValues(const Value &a, const Value &b);
 int compareKeys(const Key &a, const Key &b);
