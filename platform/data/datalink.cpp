@@ -73,6 +73,7 @@ String TDataLink::fieldText(int row, const TField *field) const
     TDataSet *ds = active_ ? dataSet() : nullptr;
     if (!ds || !field || field->dataSet() != ds || row < 0 || row >= windowRows(ds))
         return {};
+    // The row read before comes back also when the field's text conversion raises.
     RecordWindow::ReadingRow reading(ds->window(), firstRecord_ + row);
     return field->asString();
 }

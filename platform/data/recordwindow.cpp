@@ -19,6 +19,7 @@ Direction opposite(Direction direction)
 } // namespace
 
 // ---- the engine's cursor --------------------------------------------------------------------
+// The window's moves are the engine's calls on the dataset's cursor handle.
 
 engine::Status EngineWindowCursor::toBegin()
 {
@@ -57,7 +58,14 @@ engine::Status EngineWindowCursor::compare(const engine::Bookmark &a, const engi
 }
 
 // ---- the rows -------------------------------------------------------------------------------
+// A move within the window reads nothing, a short scroll one record a row, a long one skips
+// once and reads a window. The window remembers which row the cursor stands on, so that
+// stepping on from there runs no new statement. Failures other than an end raise (Check),
+// leaving what was read so far.
 
+// What holds after each operation (and after eraseCurrent() once the window is read afresh):
+// at most capacity() rows, the current row one of them (0 when empty), the cursor's row and
+// a reader's row -1 or one of them.
 bool RecordWindow::consistent() const
 {
     return capacity_ >= 1 && size() <= capacity_ && current_ >= 0 && current_ <= lastRow() &&
@@ -158,6 +166,7 @@ void RecordWindow::appendLast(engine::Record record)
     assert(consistent());
 }
 
+// The current row leaves; current() may be past the rows until the window is read afresh.
 void RecordWindow::eraseCurrent()
 {
     cursorRow_ = -1;
@@ -167,6 +176,8 @@ void RecordWindow::eraseCurrent()
 
 // ---- reading through the cursor -------------------------------------------------------------
 
+// Keeps capacity rows, the current one among them, those after it going first; refill (the
+// dataset browses) reads what is missing, after the rows and then before them.
 void RecordWindow::setCapacity(int capacity, bool refill)
 {
     assert(capacity >= 1);
@@ -189,6 +200,8 @@ void RecordWindow::setCapacity(int capacity, bool refill)
     assert(consistent());
 }
 
+// Reads up to count records from the cursor's position, after the last row (Forward) or
+// before the first, the current row staying on its record; the number read.
 int RecordWindow::read(Direction direction, int count)
 {
     int n = 0;
@@ -205,7 +218,7 @@ int RecordWindow::read(Direction direction, int count)
     return n;
 }
 
-// From another row of the window the cursor steps there (the rows between are the engine's
+// Puts the cursor on the record of row. From another row of the window the cursor steps there (the rows between are the engine's
 // read-ahead, so no statement runs), and the record reached is compared with the row's; else,
 // or when it is another record, the bookmark is sought.
 void RecordWindow::seekRow(int row)
@@ -229,7 +242,8 @@ void RecordWindow::seekRow(int row)
     cursorRow_ = row;
 }
 
-// The seek reads the record together with the ones after it.
+// Seeks the current record by its bookmark, reading it together with the ones after it;
+// false when empty or when the seek failed.
 bool RecordWindow::seekCurrent()
 {
     cursorRow_ = -1;
@@ -238,8 +252,9 @@ bool RecordWindow::seekCurrent()
     return cursor_->seek(currentRecord().bookmark) == engine::Ok;
 }
 
-// Forward first, from the record's own read-ahead; back to it and backward only when rows are
-// missing.
+// The cursor stands on record, just read: the window is filled around it, with it near the
+// middle (centre) or at the current row's place, and it becomes current. Forward first, from
+// the record's own read-ahead; back to it and backward only when rows are missing.
 void RecordWindow::resyncAround(engine::Record record, bool centre)
 {
     const int before = centre ? (capacity_ - 1) / 2 : std::min(current_, capacity_ - 1);
@@ -259,7 +274,8 @@ void RecordWindow::resyncAround(engine::Record record, bool centre)
     assert(consistent());
 }
 
-// The rows before come first; the seek read the record and those after it ahead, so stepping
+// The same around the record the cursor was just sought to, reading it once. The rows before
+// come first; the seek read the record and those after it ahead, so stepping
 // forward to it and on runs no statement.
 void RecordWindow::resyncAtSought(bool centre)
 {
@@ -282,6 +298,7 @@ void RecordWindow::resyncAtSought(bool centre)
     assert(consistent());
 }
 
+// The first records of the cursor; BOF set, EOF set when there is none.
 void RecordWindow::readFirst()
 {
     clear();
@@ -297,7 +314,8 @@ void RecordWindow::readFirst()
     assert(consistent());
 }
 
-// Also when a read fails, the last row read is current and EOF set.
+// The last records of the cursor, the last current; EOF set, BOF when there is none. Also
+// when a read fails, the last row read is current and EOF set.
 void RecordWindow::readLast()
 {
     clear();
@@ -318,7 +336,9 @@ void RecordWindow::readLast()
     assert(consistent());
 }
 
-// Those after the current row are tried first; the nearest found takes the current row.
+// The current record is gone from the cursor: the nearest row still there is read into
+// *record and takes the current row, those after it tried first; else the cursor's first
+// record, at the top. AtEnd when the cursor holds none.
 engine::Status RecordWindow::seekNearest(engine::Record *record)
 {
     const int gone = current_;
@@ -340,6 +360,8 @@ engine::Status RecordWindow::seekNearest(engine::Record *record)
     return status == engine::Ok ? cursor_->step(Direction::Forward, record) : status;
 }
 
+// Whether a move by distance does anything: not for 0, nor towards an end already flagged;
+// when it does, both flags clear.
 bool RecordWindow::startMove(std::int64_t distance)
 {
     if (distance == 0 || (distance > 0 && eof_) || (distance < 0 && bof_))
@@ -348,6 +370,9 @@ bool RecordWindow::startMove(std::int64_t distance)
     return true;
 }
 
+// Moves the current row by distance, within the window and then through the cursor; sets the
+// flag of an end met. shift receives the rows the window moved by (> 0: towards the end).
+// The number of records moved.
 std::int64_t RecordWindow::moveBy(std::int64_t distance, int &shift)
 {
     if (rows_.empty()) {
