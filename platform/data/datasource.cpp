@@ -18,8 +18,8 @@ const TRegisterClass<TDataSource> dataSourceClass(
              s.setDataSet(dataSet);
          });
      }),
-     Property<TDataSource>("Enabled", [](TDataSource &s, const QJsonValue &v, TReader &r) { s.setEnabled(r.boolean(v)); }),
-     Property<TDataSource>("AutoEdit", [](TDataSource &s, const QJsonValue &v, TReader &r) { s.setAutoEdit(r.boolean(v)); }),
+     Property("Enabled", &TDataSource::setEnabled, &TReader::boolean),
+     Property("AutoEdit", &TDataSource::setAutoEdit, &TReader::boolean),
      Property<TDataSource>("OnDataChange", [](TDataSource &s, const QJsonValue &v, TReader &r) {
          s.setOnDataChange(r.method<TDataChangeEvent>(v));
      }),

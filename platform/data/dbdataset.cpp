@@ -12,8 +12,7 @@ const TRegisterClass<TDataSet> dataSetClass(
 
 const TRegisterClass<TDBDataSet> dbDataSetClass(
     "TDBDataSet", "TDataSet",
-    {Property<TDBDataSet>("DatabaseName",
-                          [](TDBDataSet &d, const QJsonValue &v, TReader &r) { d.setDatabaseName(r.string(v)); })},
+    {Property("DatabaseName", &TDBDataSet::setDatabaseName, &TReader::string)},
     true);
 
 } // namespace

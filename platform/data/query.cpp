@@ -33,9 +33,9 @@ namespace {
 
 const TRegisterClass<TQuery> queryClass(
     "TQuery", "TDBDataSet",
-    {Property<TQuery>("SQL", [](TQuery &q, const QJsonValue &v, TReader &r) { q.setSql(r.strings(v)); }),
+    {Property("SQL", &TQuery::setSql, &TReader::strings),
      Property<TQuery>("Params", [](TQuery &q, const QJsonValue &v, TReader &r) { ReadParams(q.params(), v, r); }),
-     Property<TQuery>("RequestLive", [](TQuery &q, const QJsonValue &v, TReader &r) { q.setRequestLive(r.boolean(v)); }),
+     Property("RequestLive", &TQuery::setRequestLive, &TReader::boolean),
      Property<TQuery>("DataSource", [](TQuery &q, const QJsonValue &v, TReader &r) {
          r.reference(v, [&q](TComponent *c) {
              auto *source = dynamic_cast<TDataSource *>(c);

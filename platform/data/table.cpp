@@ -9,10 +9,9 @@ namespace {
 
 const TRegisterClass<TTable> tableClass(
     "TTable", "TDBDataSet",
-    {Property<TTable>("TableName", [](TTable &t, const QJsonValue &v, TReader &r) { t.setTableName(r.string(v)); }),
-     Property<TTable>("IndexName", [](TTable &t, const QJsonValue &v, TReader &r) { t.setIndexName(r.string(v)); }),
-     Property<TTable>("IndexFieldNames",
-                      [](TTable &t, const QJsonValue &v, TReader &r) { t.setIndexFieldNames(r.string(v)); })});
+    {Property("TableName", &TTable::setTableName, &TReader::string),
+     Property("IndexName", &TTable::setIndexName, &TReader::string),
+     Property("IndexFieldNames", &TTable::setIndexFieldNames, &TReader::string)});
 
 // The key field names of an index as "A;B;C".
 String joinedNames(const engine::CursorInfo &info)

@@ -14,8 +14,7 @@ const TRegisterClass<TSpeedButton> speedButtonClass(
     "TSpeedButton", "TControl",
     {Property<TSpeedButton>("Glyph",
                             [](TSpeedButton &b, const QJsonValue &v, TReader &r) { b.setGlyph(ReadPictureName(r, v)); }),
-     Property<TSpeedButton>("NumGlyphs",
-                            [](TSpeedButton &b, const QJsonValue &v, TReader &r) { b.setNumGlyphs(r.integer(v)); }),
+     Property("NumGlyphs", &TSpeedButton::setNumGlyphs, &TReader::integer),
      Property<TSpeedButton>("GroupIndex", [](TSpeedButton &, const QJsonValue &v, TReader &r) {
          if (r.integer(v) != 0)
              r.fail("speed buttons of this platform are plain push buttons");
@@ -29,8 +28,8 @@ const TRegisterClass<TBitBtn> bitBtnClass(
                        }),
      Property<TBitBtn>("Glyph",
                        [](TBitBtn &b, const QJsonValue &v, TReader &r) { b.setGlyph(ReadPictureName(r, v)); }),
-     Property<TBitBtn>("Margin", [](TBitBtn &b, const QJsonValue &v, TReader &r) { b.setMargin(r.integer(v)); }),
-     Property<TBitBtn>("Spacing", [](TBitBtn &b, const QJsonValue &v, TReader &r) { b.setSpacing(r.integer(v)); })});
+     Property("Margin", &TBitBtn::setMargin, &TReader::integer),
+     Property("Spacing", &TBitBtn::setSpacing, &TReader::integer)});
 
 } // namespace
 

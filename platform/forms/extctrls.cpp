@@ -51,9 +51,8 @@ const TRegisterClass<TPanel> panelClass(
                       [](TPanel &p, const QJsonValue &v, TReader &r) {
                           p.setBevelOuter(TPanelBevel(r.enumeration(v, bevelNames)));
                       }),
-     Property<TPanel>("BevelWidth", [](TPanel &p, const QJsonValue &v, TReader &r) { p.setBevelWidth(r.integer(v)); }),
-     Property<TPanel>("BorderWidth",
-                      [](TPanel &p, const QJsonValue &v, TReader &r) { p.setBorderWidth(r.integer(v)); }),
+     Property("BevelWidth", &TPanel::setBevelWidth, &TReader::integer),
+     Property("BorderWidth", &TPanel::setBorderWidth, &TReader::integer),
      Property<TPanel>("Alignment", [](TPanel &p, const QJsonValue &v, TReader &r) {
          p.setAlignment(TAlignment(r.enumeration(v, TAlignmentNames)));
      })});

@@ -16,15 +16,12 @@ const std::vector<String> optionNames = {"ofReadOnly",      "ofOverwritePrompt",
 
 const TRegisterClass<TOpenDialog> openDialogClass(
     "TOpenDialog", "",
-    {Property<TOpenDialog>("FileName", [](TOpenDialog &d, const QJsonValue &v, TReader &r) { d.setFileName(r.string(v)); }),
-     Property<TOpenDialog>("Filter", [](TOpenDialog &d, const QJsonValue &v, TReader &r) { d.setFilter(r.string(v)); }),
-     Property<TOpenDialog>("FilterIndex",
-                           [](TOpenDialog &d, const QJsonValue &v, TReader &r) { d.setFilterIndex(r.integer(v)); }),
-     Property<TOpenDialog>("DefaultExt",
-                           [](TOpenDialog &d, const QJsonValue &v, TReader &r) { d.setDefaultExt(r.string(v)); }),
-     Property<TOpenDialog>("InitialDir",
-                           [](TOpenDialog &d, const QJsonValue &v, TReader &r) { d.setInitialDir(r.string(v)); }),
-     Property<TOpenDialog>("Title", [](TOpenDialog &d, const QJsonValue &v, TReader &r) { d.setTitle(r.string(v)); }),
+    {Property("FileName", &TOpenDialog::setFileName, &TReader::string),
+     Property("Filter", &TOpenDialog::setFilter, &TReader::string),
+     Property("FilterIndex", &TOpenDialog::setFilterIndex, &TReader::integer),
+     Property("DefaultExt", &TOpenDialog::setDefaultExt, &TReader::string),
+     Property("InitialDir", &TOpenDialog::setInitialDir, &TReader::string),
+     Property("Title", &TOpenDialog::setTitle, &TReader::string),
      Property<TOpenDialog>("Options", [](TOpenDialog &d, const QJsonValue &v, TReader &r) {
          d.setOptions(r.set(v, optionNames));
      })});

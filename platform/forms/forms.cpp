@@ -21,9 +21,8 @@ namespace {
 
 const TRegisterClass<TForm> formClass(
     "TForm", "TWinControl",
-    {Property<TForm>("ClientWidth", [](TForm &f, const QJsonValue &v, TReader &r) { f.setClientWidth(r.integer(v)); }),
-     Property<TForm>("ClientHeight",
-                     [](TForm &f, const QJsonValue &v, TReader &r) { f.setClientHeight(r.integer(v)); }),
+    {Property("ClientWidth", &TForm::setClientWidth, &TReader::integer),
+     Property("ClientHeight", &TForm::setClientHeight, &TReader::integer),
      Property<TForm>("Position",
                      [](TForm &f, const QJsonValue &v, TReader &r) {
                          f.setPosition(TPosition(r.enumeration(
@@ -55,7 +54,7 @@ const TRegisterClass<TForm> formClass(
                      [](TForm &f, const QJsonValue &v, TReader &r) {
                          f.setWindowState(TWindowState(r.enumeration(v, {"wsNormal", "wsMinimized", "wsMaximized"})));
                      }),
-     Property<TForm>("AutoScroll", [](TForm &f, const QJsonValue &v, TReader &r) { f.setAutoScroll(r.boolean(v)); }),
+     Property("AutoScroll", &TForm::setAutoScroll, &TReader::boolean),
      Property<TForm>("HorzScrollBar", [](TForm &, const QJsonValue &v, TReader &r) { FormValues::group(r, v, {}); }),
      Property<TForm>("VertScrollBar",
                      [](TForm &, const QJsonValue &v, TReader &r) {
@@ -66,9 +65,8 @@ const TRegisterClass<TForm> formClass(
                      }),
      Property<TForm>("KeyPreview", [](TForm &, const QJsonValue &v, TReader &r) { r.boolean(v); }),
      Property<TForm>("Scaled", [](TForm &, const QJsonValue &v, TReader &r) { r.boolean(v); }),
-     Property<TForm>("PixelsPerInch",
-                     [](TForm &f, const QJsonValue &v, TReader &r) { f.setPixelsPerInch(r.integer(v)); }),
-     Property<TForm>("TextHeight", [](TForm &f, const QJsonValue &v, TReader &r) { f.setTextHeight(r.integer(v)); }),
+     Property("PixelsPerInch", &TForm::setPixelsPerInch, &TReader::integer),
+     Property("TextHeight", &TForm::setTextHeight, &TReader::integer),
      Property<TForm>("ActiveControl",
                      [](TForm &f, const QJsonValue &v, TReader &r) {
                          r.reference(v, [&f](TComponent *c) { f.setActiveControl(dynamic_cast<TWinControl *>(c)); });

@@ -11,7 +11,7 @@ const TRegisterClass<TImage> imageClass(
     "TImage", "TControl",
     {Property<TImage>("Picture",
                       [](TImage &i, const QJsonValue &v, TReader &r) { i.setPicture(ReadPictureName(r, v)); }),
-     Property<TImage>("Stretch", [](TImage &i, const QJsonValue &v, TReader &r) { i.setStretch(r.boolean(v)); })});
+     Property("Stretch", &TImage::setStretch, &TReader::boolean)});
 
 // The size the pictures are drawn at when they are not stretched.
 constexpr int pictureSize = 32;

@@ -17,17 +17,16 @@ namespace {
 
 const TRegisterClass<TMenuItem> menuItemClass(
     "TMenuItem", "",
-    {Property<TMenuItem>("Caption", [](TMenuItem &m, const QJsonValue &v, TReader &r) { m.setCaption(r.string(v)); }),
-     Property<TMenuItem>("Hint", [](TMenuItem &m, const QJsonValue &v, TReader &r) { m.setHint(r.string(v)); }),
-     Property<TMenuItem>("Enabled", [](TMenuItem &m, const QJsonValue &v, TReader &r) { m.setEnabled(r.boolean(v)); }),
-     Property<TMenuItem>("Checked", [](TMenuItem &m, const QJsonValue &v, TReader &r) { m.setChecked(r.boolean(v)); }),
+    {Property("Caption", &TMenuItem::setCaption, &TReader::string),
+     Property("Hint", &TMenuItem::setHint, &TReader::string),
+     Property("Enabled", &TMenuItem::setEnabled, &TReader::boolean),
+     Property("Checked", &TMenuItem::setChecked, &TReader::boolean),
      Property<TMenuItem>("ShortCut",
                          [](TMenuItem &m, const QJsonValue &v, TReader &r) {
                              // 0 is the stored form of "no key".
                              m.setShortCut(v.isDouble() && r.integer(v) == 0 ? String() : r.string(v));
                          }),
-     Property<TMenuItem>("GroupIndex",
-                         [](TMenuItem &m, const QJsonValue &v, TReader &r) { m.setGroupIndex(r.integer(v)); }),
+     Property("GroupIndex", &TMenuItem::setGroupIndex, &TReader::integer),
      Property<TMenuItem>("OnClick", [](TMenuItem &m, const QJsonValue &v, TReader &r) {
          m.setOnClick(r.method<TNotifyEvent>(v));
      })});

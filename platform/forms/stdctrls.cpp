@@ -26,18 +26,17 @@ qsizetype characters(const QString &text)
 
 const TRegisterClass<TEdit> editClass(
     "TEdit", "TWinControl",
-    {Property<TEdit>("MaxLength", [](TEdit &e, const QJsonValue &v, TReader &r) { e.setMaxLength(r.integer(v)); }),
-     Property<TEdit>("ReadOnly", [](TEdit &e, const QJsonValue &v, TReader &r) { e.setReadOnly(r.boolean(v)); }),
+    {Property("MaxLength", &TEdit::setMaxLength, &TReader::integer),
+     Property("ReadOnly", &TEdit::setReadOnly, &TReader::boolean),
      Property<TEdit>("AutoSize", [](TEdit &, const QJsonValue &v, TReader &r) { r.boolean(v); }),
      Property<TEdit>("OnChange",
                      [](TEdit &e, const QJsonValue &v, TReader &r) { e.setOnChange(r.method<TNotifyEvent>(v)); })});
 
 const TRegisterClass<TButton> buttonClass(
     "TButton", "TWinControl",
-    {Property<TButton>("Default", [](TButton &b, const QJsonValue &v, TReader &r) { b.setDefault(r.boolean(v)); }),
-     Property<TButton>("Cancel", [](TButton &b, const QJsonValue &v, TReader &r) { b.setCancel(r.boolean(v)); }),
-     Property<TButton>("ModalResult",
-                       [](TButton &b, const QJsonValue &v, TReader &r) { b.setModalResult(r.integer(v)); })});
+    {Property("Default", &TButton::setDefault, &TReader::boolean),
+     Property("Cancel", &TButton::setCancel, &TReader::boolean),
+     Property("ModalResult", &TButton::setModalResult, &TReader::integer)});
 
 const TRegisterClass<TLabel> labelClass(
     "TLabel", "TControl",
@@ -45,8 +44,8 @@ const TRegisterClass<TLabel> labelClass(
                       [](TLabel &l, const QJsonValue &v, TReader &r) {
                           l.setAlignment(TAlignment(r.enumeration(v, TAlignmentNames)));
                       }),
-     Property<TLabel>("AutoSize", [](TLabel &l, const QJsonValue &v, TReader &r) { l.setAutoSize(r.boolean(v)); }),
-     Property<TLabel>("WordWrap", [](TLabel &l, const QJsonValue &v, TReader &r) { l.setWordWrap(r.boolean(v)); })});
+     Property("AutoSize", &TLabel::setAutoSize, &TReader::boolean),
+     Property("WordWrap", &TLabel::setWordWrap, &TReader::boolean)});
 
 const TRegisterClass<TGroupBox> groupBoxClass("TGroupBox", "TWinControl", {});
 

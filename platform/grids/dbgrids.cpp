@@ -32,7 +32,7 @@ const TRegisterClass<TDBGrid> gridClass(
                        }),
      Property<TDBGrid>("Options",
                        [](TDBGrid &g, const QJsonValue &v, TReader &r) { g.setOptions(r.set(v, optionNames)); }),
-     Property<TDBGrid>("ReadOnly", [](TDBGrid &g, const QJsonValue &v, TReader &r) { g.setReadOnly(r.boolean(v)); }),
+     Property("ReadOnly", &TDBGrid::setReadOnly, &TReader::boolean),
      Property<TDBGrid>("TitleFont",
                        [](TDBGrid &g, const QJsonValue &v, TReader &r) { FormValues::font(r, v, *g.titleFont()); })});
 

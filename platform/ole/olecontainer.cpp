@@ -17,8 +17,7 @@ namespace {
 
 const TRegisterClass<TOleContainer> oleContainerClass(
     "TOleContainer", "TWinControl",
-    {Property<TOleContainer>("AutoSize",
-                             [](TOleContainer &c, const QJsonValue &v, TReader &r) { c.setAutoSize(r.boolean(v)); }),
+    {Property("AutoSize", &TOleContainer::setAutoSize, &TReader::boolean),
      Property<TOleContainer>("OnStatusLineEvent", [](TOleContainer &c, const QJsonValue &v, TReader &r) {
          c.setOnStatusLineEvent(r.method<TStatusLineEvent>(v));
      })});

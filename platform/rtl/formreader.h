@@ -102,3 +102,13 @@ private:
     TComponent *current_ = nullptr;
     String property_;
 };
+
+// A plain property of class T: its setter given the value of the kind that read converts
+// (&TReader::integer, &TReader::string, ...).
+template <class T, class V, class R>
+TPropertyInfo Property(const String &name, void (T::*setter)(V), R (TReader::*read)(const QJsonValue &) const)
+{
+    return {name, [setter, read](TComponent &c, const QJsonValue &v, TReader &r) {
+                (static_cast<T &>(c).*setter)((r.*read)(v));
+            }};
+}
