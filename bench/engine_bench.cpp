@@ -93,12 +93,20 @@ engine::CursorHandle openCursor(engine::DatabaseHandle db, const char *table)
     return c;
 }
 
+// Each run of an engine operation is one user command, as a program makes it: its reads of a
+// table share one read transaction, as a raw screen of more than one statement does.
 template <class F>
 void add(const String &name, F f)
 {
-    benchmark::RegisterBenchmark(name.c_str(), [f](benchmark::State &state) {
-        for (auto _ : state)
+    const bool command = name.starts_with("engine/");
+    benchmark::RegisterBenchmark(name.c_str(), [f, command](benchmark::State &state) {
+        for (auto _ : state) {
+            if (command)
+                engine::beginCommand();
             f();
+            if (command)
+                engine::endCommand();
+        }
     })->MinTime(0.3);
 }
 

@@ -169,6 +169,7 @@ void TDataSet::First()
 {
     CheckBrowseMode();
     try {
+        engine::CommandScope command;
         window_.readFirst();
     } catch (...) {
         window_.setEnds(true, window_.eof());
@@ -183,6 +184,7 @@ void TDataSet::Last()
 {
     CheckBrowseMode();
     try {
+        engine::CommandScope command;
         window_.readLast();
     } catch (...) {
         DataEvent(deDataSetChange);
@@ -204,6 +206,7 @@ int TDataSet::MoveBy(int distance)
     std::int64_t moved = 0;
     int shift = 0;
     try {
+        engine::CommandScope command;
         Check(engine::checkChanges(cursor_));
         // 64-bit within, so that -distance of the lowest count does not overflow.
         moved = window_.moveBy(distance, shift);
@@ -471,8 +474,11 @@ void TDataSet::GotoBookmark(TBookmark bookmark)
         return;
     CheckBrowseMode();
     window_.cursorMoved();
-    Check(engine::setToBookmark(cursor_, *bookmark));
-    window_.resyncAtSought(true);
+    {
+        engine::CommandScope command;
+        Check(engine::setToBookmark(cursor_, *bookmark));
+        window_.resyncAtSought(true);
+    }
     window_.setEnds(false, false);
     DataEvent(deDataSetChange);
 }

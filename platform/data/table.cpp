@@ -178,17 +178,20 @@ bool TTable::GotoKey()
     if (indexFieldCount() == 0)
         DatabaseError("Field index out of range");
     cursorMoved();
-    // Only a key without a record is "not found"; a lock or a failing disk raises.
-    engine::Status status = engine::setToKey(handle(), engine::SearchMode::Equal, keyValues(keys_[Lookup]));
-    if (status == engine::RecordNotFound)
-        return false;
-    Check(status);
-    engine::Record record;
-    status = engine::getNextRecord(handle(), &record);
-    if (status == engine::AtEnd)
-        return false; // another program deleted the record in between
-    Check(status);
-    resyncAround(std::move(record), true);
+    {
+        engine::CommandScope command;
+        // Only a key without a record is "not found"; a lock or a failing disk raises.
+        engine::Status status = engine::setToKey(handle(), engine::SearchMode::Equal, keyValues(keys_[Lookup]));
+        if (status == engine::RecordNotFound)
+            return false;
+        Check(status);
+        engine::Record record;
+        status = engine::getNextRecord(handle(), &record);
+        if (status == engine::AtEnd)
+            return false; // another program deleted the record in between
+        Check(status);
+        resyncAround(std::move(record), true);
+    }
     setFlags(false, false);
     DataEvent(deDataSetChange);
     return true;
@@ -200,17 +203,21 @@ void TTable::GotoNearest()
     if (indexFieldCount() == 0)
         DatabaseError("Field index out of range");
     cursorMoved();
-    Check(engine::setToKey(handle(), engine::SearchMode::GreaterOrEqual, keyValues(keys_[Lookup])));
-    engine::Record record;
-    engine::Status status = engine::getNextRecord(handle(), &record);
-    if (status == engine::AtEnd)
-        status = engine::getPriorRecord(handle(), &record);
-    if (status == engine::Ok) {
-        resyncAround(std::move(record), true);
-        setFlags(false, false);
-    } else if (status == engine::AtBeginning) {
-        clearBuffers();
-        setFlags(true, true);
+    engine::Status status = engine::Ok;
+    {
+        engine::CommandScope command;
+        Check(engine::setToKey(handle(), engine::SearchMode::GreaterOrEqual, keyValues(keys_[Lookup])));
+        engine::Record record;
+        status = engine::getNextRecord(handle(), &record);
+        if (status == engine::AtEnd)
+            status = engine::getPriorRecord(handle(), &record);
+        if (status == engine::Ok) {
+            resyncAround(std::move(record), true);
+            setFlags(false, false);
+        } else if (status == engine::AtBeginning) {
+            clearBuffers();
+            setFlags(true, true);
+        }
     }
     DataEvent(deDataSetChange);
     Check(status == engine::AtBeginning ? engine::Ok : status);
@@ -250,6 +257,7 @@ void TTable::ApplyRange()
     keys_[CurrentEnd] = keys_[RangeEnd];
     cursorMoved();
     try {
+        engine::CommandScope command;
         readFirst();
     } catch (...) {
         DataEvent(deDataSetChange);
@@ -268,12 +276,15 @@ void TTable::CancelRange()
     Check(engine::resetRange(handle()));
     std::size_t n = cursorInfo().fields.size();
     keys_[CurrentStart] = keys_[CurrentEnd] = KeyBuffer{std::vector<engine::Value>(n), 0, false};
-    // Re-read by its bookmark: one seek brings the record and the rows after it.
-    if (seekCurrent()) {
-        resyncAtSought(false);
-    } else {
-        cursorMoved();
-        readFirst();
+    {
+        engine::CommandScope command;
+        // Re-read by its bookmark: one seek brings the record and the rows after it.
+        if (seekCurrent()) {
+            resyncAtSought(false);
+        } else {
+            cursorMoved();
+            readFirst();
+        }
     }
     DataEvent(deDataSetChange);
 }

@@ -163,6 +163,7 @@ Status Database::open(const AliasInfo &alias, int busyTimeout, std::unique_ptr<D
 
 Database::~Database()
 {
+    endCommandRead();
     finalizeAll(statements_);
     for (auto &reader : readers_) {
         finalizeAll(reader->statements);
@@ -201,14 +202,68 @@ std::uint32_t Database::seenVersion() const
     return version;
 }
 
-// The data version now: a short read transaction brings it up to date.
+// The data version now: a short read transaction brings it up to date. Within a command's
+// read transaction it is that of the transaction's snapshot, read once.
 std::uint32_t Database::currentVersion()
 {
+    commandRead();
+    if (commandRead_ && commandVersionRead_)
+        return seenVersion();
     if (dataVersion_ || cached("PRAGMA data_version", &dataVersion_) == Ok) {
         stepStatement(dataVersion_);
         sqlite3_reset(dataVersion_);
+        commandVersionRead_ = commandRead_;
     }
     return seenVersion();
+}
+
+namespace {
+
+int commandDepth = 0;
+std::vector<Database *> commandReaders;  // the databases within a command's read transaction
+
+} // namespace
+
+// Runs BEGIN or COMMIT on the main connection through its kept statement.
+int Database::transactionStep(const char *sql)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (cached(sql, &stmt) != Ok)
+        return SQLITE_ERROR;
+    int rc = stepStatement(stmt);
+    sqlite3_reset(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+bool withinCommand()
+{
+    return commandDepth > 0;
+}
+
+// Within a command, in autocommit: begins the command's read transaction, which the next
+// statement starts and the command's end (or a change to the database) ends.
+void Database::commandRead()
+{
+    if (commandRead_ || commandDepth == 0 || !sqlite3_get_autocommit(conn_))
+        return;
+    if (transactionStep("BEGIN") != SQLITE_OK)
+        return;
+    commandRead_ = true;
+    commandVersionRead_ = false;
+    ++commandReads_;
+    commandReaders.push_back(this);
+}
+
+// Ends the command's read transaction, before the connection changes anything or at the end
+// of the command; the command's later reads begin another.
+void Database::endCommandRead()
+{
+    if (!commandRead_)
+        return;
+    commandRead_ = false;
+    std::erase(commandReaders, this);
+    if (!sqlite3_get_autocommit(conn_))
+        transactionStep("COMMIT");
 }
 
 // A reader connection for a query. Its statement's first step begins the read transaction
@@ -293,11 +348,31 @@ void Database::setBusyTimeout(int milliseconds)
 // Runs a transaction statement (BEGIN IMMEDIATE, COMMIT, ROLLBACK) on the main connection.
 Status Database::transaction(const char *sql)
 {
+    endCommandRead();
     int rc = sqlite3_exec(conn_, sql, nullptr, nullptr, nullptr);
     return rc == SQLITE_OK ? Ok : failSqlite(conn_, rc, DatabaseFault);
 }
 
 } // namespace engine::detail
+
+namespace engine {
+
+// A user command begins: its reads of each database share one read transaction.
+void beginCommand()
+{
+    ++detail::commandDepth;
+}
+
+// The command ends: the read transactions it began end.
+void endCommand()
+{
+    if (detail::commandDepth == 0 || --detail::commandDepth > 0)
+        return;
+    while (!detail::commandReaders.empty())
+        detail::commandReaders.back()->endCommandRead();
+}
+
+} // namespace engine
 
 namespace engine::detail {
 

@@ -74,7 +74,12 @@ public:
     void endSnapshot(Reader *reader);
     void setBusyTimeout(int milliseconds);
     [[nodiscard]] Status transaction(const char *sql);
+    int transactionStep(const char *sql);
     SchemaCache &schemas();
+    void commandRead();
+    void endCommandRead();
+    bool inCommandRead() const { return commandRead_; }
+    std::uint64_t commandReads() const { return commandReads_; }
 
 private:
     Database(AliasInfo alias, FileAccess access, int busyTimeout);
@@ -91,6 +96,14 @@ private:
     std::int64_t schemaVersion_ = -1;
     sqlite3_stmt *dataVersion_ = nullptr;    // PRAGMA data_version, kept from its first use
     sqlite3_stmt *schemaVersionOf_ = nullptr;  // PRAGMA schema_version
+    bool commandRead_ = false;        // the main connection is within a command's read transaction
+    bool commandVersionRead_ = false; // that transaction has brought the data version up to date
+    std::uint64_t commandReads_ = 0;  // the command read transactions begun so far
 };
+
+// Every read of the tables a user command makes, between the outermost beginCommand() and its
+// endCommand(), is one read transaction of each database's main connection, begun by its
+// first statement.
+bool withinCommand();
 
 } // namespace engine::detail

@@ -40,6 +40,7 @@ Status runToEnd(Statement *st)
 {
     sqlite3_stmt *stmt = st->stmt;
     sqlite3 *conn = st->db->connection();
+    st->db->endCommandRead();  // it may change the database or begin a transaction
     int rc = SQLITE_OK;
     for (std::size_t i = 0; i < st->params.size() && rc == SQLITE_OK; ++i)
         rc = bindValue(stmt, int(i) + 1, st->params[i]);

@@ -34,6 +34,7 @@ TableCursor::~TableCursor()
 // the caller to step, bind its limits and reset.
 Status TableCursor::prepareShape(const StatementShape &shape, sqlite3_stmt **stmt)
 {
+    db_->commandRead();
     if (Status s = shapedStatement(db_, schema_.get(), shape, stmt))
         return s;
     int at = 1;
@@ -151,17 +152,28 @@ KeyCondition TableCursor::fromPosition(bool forward) const
 }
 
 // Drops the read-ahead rows when this connection changed the database since they were read,
-// and, after a jump or before a re-read, when another connection did. Plain steps trust them.
+// and, after a jump or before a re-read, when another connection did (rows read within the
+// command's read transaction are as its snapshot holds them). Plain steps trust them.
 // Rows read within a transaction of this connection, which a rollback undoes without a trace
-// in the change counts, are dropped at a jump or re-read and once the transaction is over.
-void TableCursor::checkBuffer()
+// in the change counts, are dropped at a jump or re-read and once the transaction is over (a
+// command's read transaction begins only outside one).
+// Without versionNow, the check of other connections' changes is left to the caller, which
+// reads next and compares the version that read saw: true when it must.
+bool TableCursor::checkBuffer(bool versionNow)
 {
     if (buffer_.empty())
-        return;
-    const bool undoable = filledInTransaction_ && (verify_ || sqlite3_get_autocommit(db_->connection()));
-    if (undoable || db_->ownChanges() != filledChanges_ || (verify_ && db_->currentVersion() != filledVersion_))
-        buffer_.clear();
+        return false;
+    const bool over = sqlite3_get_autocommit(db_->connection()) || db_->inCommandRead();
+    const bool undoable = filledInTransaction_ && (verify_ || over);
+    const bool sameSnapshot = db_->inCommandRead() && filledRead_ == db_->commandReads();
+    const bool checkVersion = verify_ && !sameSnapshot;
     verify_ = false;
+    if (undoable || db_->ownChanges() != filledChanges_ ||
+        (checkVersion && versionNow && db_->currentVersion() != filledVersion_)) {
+        buffer_.clear();
+        return false;
+    }
+    return checkVersion && !versionNow;
 }
 
 // Notes what the buffer's rows were read against.
@@ -169,7 +181,8 @@ void TableCursor::filled()
 {
     filledChanges_ = db_->ownChanges();
     filledVersion_ = db_->seenVersion();
-    filledInTransaction_ = !sqlite3_get_autocommit(db_->connection());
+    filledInTransaction_ = !sqlite3_get_autocommit(db_->connection()) && !db_->inCommandRead();
+    filledRead_ = db_->inCommandRead() ? db_->commandReads() : 0;
     verify_ = false;
 }
 
@@ -324,13 +337,18 @@ Status TableCursor::step(bool forward, Record *record)
 {
     if (pos_ == (forward ? Pos::End : Pos::Begin))
         return fail(forward ? AtEnd : AtBeginning);
-    checkBuffer();
+    // When the rows cannot serve the move, the read it needs tells whether another program
+    // changed the database since they were read: no statement of its own asks that.
+    const bool reads = (forward ? findForward() : findBackward()) == -2;
+    const bool versionAfter = checkBuffer(!reads);
     int i = forward ? findForward() : findBackward();
     if (i == -2) {
         std::vector<Row> rows;
         const std::int64_t limit = nextBatch(forward);
         if (Status s = select(fromPosition(forward), !forward, limit, 0, &rows))
             return s;
+        if (versionAfter && db_->seenVersion() != filledVersion_)
+            buffer_.clear();
         i = rows.empty() ? -1 : (forward ? mergeForward(std::move(rows), limit) : mergeBackward(std::move(rows), limit));
     }
     if (i == -1) {
@@ -375,7 +393,7 @@ Status TableCursor::current(Record *record)
     default: return fail(RecordNotFound);
     }
     verify_ = true;
-    checkBuffer();
+    checkBuffer(held(anchor_) >= 0);  // a record not held is read afresh in any case
     if (int i = held(anchor_); i >= 0) {
         deliver(buffer_[std::size_t(i)], record);
         return Ok;
@@ -470,16 +488,6 @@ void TableCursor::readFirstRows(bool ownTransaction)
 
 namespace {
 
-// Runs BEGIN or COMMIT on the main connection through its kept statement.
-void transactionStep(Database *db, const char *sql)
-{
-    sqlite3_stmt *stmt = nullptr;
-    if (db->cached(sql, &stmt) == Ok) {
-        stepStatement(stmt);
-        sqlite3_reset(stmt);
-    }
-}
-
 // The table's description, read unless the cache holds it for the schema as it is now.
 Status findSchema(Database *db, const String &tableName, std::shared_ptr<TableSchema> *schema)
 {
@@ -499,12 +507,14 @@ Status findSchema(Database *db, const String &tableName, std::shared_ptr<TableSc
 } // namespace
 
 // Opens a cursor on the table at its beginning, its first rows read ahead. The check of the
-// schema and that read share one read transaction (unless the connection is within one).
+// schema and that read share one read transaction: the command's, else one of their own
+// (unless the connection is within one).
 Status openTableCursor(Database *db, const String &tableName, CursorHandle *handle)
 {
+    db->commandRead();
     const bool own = sqlite3_get_autocommit(db->connection()) != 0;
     if (own)
-        transactionStep(db, "BEGIN");
+        db->transactionStep("BEGIN");
     std::shared_ptr<TableSchema> schema;
     Status status = findSchema(db, tableName, &schema);
     std::unique_ptr<TableCursor> cursor;
@@ -513,7 +523,7 @@ Status openTableCursor(Database *db, const String &tableName, CursorHandle *hand
         cursor->readFirstRows(own);
     }
     if (own)
-        transactionStep(db, "COMMIT");
+        db->transactionStep("COMMIT");
     if (status == Ok)
         *handle = addCursor(std::move(cursor));
     return status;

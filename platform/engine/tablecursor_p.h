@@ -70,7 +70,7 @@ private:
     [[nodiscard]] Status prepareShape(const StatementShape &shape, sqlite3_stmt **stmt);
     void addRange(StatementShape *shape) const;
     KeyCondition fromPosition(bool forward) const;
-    void checkBuffer();
+    bool checkBuffer(bool versionNow = true);
     void filled();
     int held(const Key &key) const;
     int findForward() const;
@@ -101,6 +101,7 @@ private:
     std::uint32_t filledVersion_ = 0;  // the database's data version then
     bool verify_ = true;               // check other connections' changes before trusting them
     bool filledInTransaction_ = false; // the rows were read within a transaction of this connection
+    std::uint64_t filledRead_ = 0;     // the command read transaction they were read in (0: none)
     std::array<std::int64_t, 2> batch_{};  // rows the last read forward / backward asked for (0: none yet)
     std::array<std::int64_t, 2> run_{};    // steps forward / backward since the last positioning
     // Without an index: the fingerprint each record edited through this cursor had before, by

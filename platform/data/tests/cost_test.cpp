@@ -27,6 +27,7 @@ struct Case {
     const char *command;
     std::function<void()> run;
     std::uint64_t statements, rows;  // at most
+    std::uint64_t transactions = 1;  // at most
 };
 
 // Runs each case in turn, on from where the one before left its dataset.
@@ -40,6 +41,7 @@ void expectCosts(ScreenLink &link, const std::vector<Case> &cases)
         const engine::WorkCounts after = engine::workCounts();
         EXPECT_LE(after.statements - before.statements, c.statements);
         EXPECT_LE(after.rows - before.rows, c.rows);
+        EXPECT_LE(after.transactions - before.transactions, c.transactions);
         EXPECT_EQ(link.recordCount(), screenRows);
     }
 }
@@ -69,8 +71,8 @@ protected:
 
 // A table's read-ahead reads about a screenful on each way (more once a run of reads goes on
 // the same way), so a command reads at most about three screens; the table is never read
-// through. The statements include the read transaction's and the checks for other programs'
-// changes.
+// through, and each command runs in one read transaction. The statements include that
+// transaction's BEGIN and COMMIT and the checks for other programs' changes.
 TEST_F(CostTest, TableCommandsReadTheScreenAndItsReadAhead)
 {
     ScreenLink link;
@@ -85,10 +87,10 @@ TEST_F(CostTest, TableCommandsReadTheScreenAndItsReadAhead)
         {"Last", [&] { table->Last(); far[1] = table->GetBookmark(); }, 4, ahead},
         {"FindKey", [&] { table->FindKey({"25000"}); }, 4, ahead},
         {"FindNearest", [&] { table->FindNearest({"75000"}); }, 4, ahead},
-        {"GotoBookmark", [&] { table->GotoBookmark(far[0]); }, 4, ahead},
-        {"GotoBookmark again", [&] { table->GotoBookmark(far[1]); }, 4, ahead},
+        {"GotoBookmark", [&] { table->GotoBookmark(far[0]); }, 5, ahead},
+        {"GotoBookmark again", [&] { table->GotoBookmark(far[1]); }, 5, ahead},
         {"SetRange", [&] { table->SetRange({"40000"}, {"60000"}); }, 4, ahead},
-        {"Next in range", [&] { table->MoveBy(screenRows); }, 2, ahead},
+        {"Next in range", [&] { table->MoveBy(screenRows); }, 3, ahead},
         {"CancelRange", [&] { table->CancelRange(); }, 4, ahead},
         {"First", [&] { table->First(); }, 4, ahead},
     });
@@ -129,7 +131,7 @@ TEST_F(CostTest, QueryAndKeylessTableCommandsReadTheScreenAndItsReadAhead)
         {"Last", [&] { plain->Last(); }, 8, ahead},
         {"MoveBy -50000", [&] { plain->MoveBy(-50000); mark = plain->GetBookmark(); }, 4, ahead},
         {"First", [&] { plain->First(); }, 4, ahead},
-        {"GotoBookmark", [&] { plain->GotoBookmark(mark); }, 4, ahead},
+        {"GotoBookmark", [&] { plain->GotoBookmark(mark); }, 5, ahead},
     });
     plain->FreeBookmark(mark);
 }

@@ -220,6 +220,22 @@ Status closeCursor(CursorHandle cursor);
 // query result, a snapshot, has nothing to check.
 [[nodiscard]] Status checkChanges(CursorHandle cursor);
 
+// A user's command: the reads of tables from beginCommand() to its endCommand() (the outermost
+// pair, when they nest) share one read transaction on each database, begun by the first
+// statement, so that the command sees one state of the database and pays for one
+// transaction. A change to a database, or a transaction begun on it, ends its read
+// transaction first; the command's later reads begin another. CommandScope pairs the calls.
+void beginCommand();
+void endCommand();
+
+class CommandScope {
+public:
+    CommandScope() { beginCommand(); }
+    ~CommandScope() { endCommand(); }
+    CommandScope(const CommandScope &) = delete;
+    CommandScope &operator=(const CommandScope &) = delete;
+};
+
 // Reads the current record afresh from the database. Fails with AtBeginning/AtEnd at either
 // end, RecordNotFound between records (after a seek or a delete), RecordDeleted when another
 // connection deleted it.

@@ -405,3 +405,39 @@ TEST_F(TableCursorTest, LiveCursorShowsChangesOfOtherConnections)
     ASSERT_EQ(getNextRecord(c, &r), Ok);
     EXPECT_EQ(r.values[1], Value::text("Own"));
 }
+
+TEST_F(TableCursorTest, ACommandReadsOneStateOfTheDatabaseAndEndsItsReadWithIt)
+{
+    CursorHandle c = table("CUSTOMER");
+    Record r;
+    std::int32_t moved = 0;
+    beginCommand();
+    beginCommand();  // commands nest: the outermost pair holds the read
+    ASSERT_EQ(skipRecords(c, 101, &moved, &r), AtEnd);  // reads past the read-ahead
+    EXPECT_EQ(r.values[0], Value::integer(1000));
+    rawSql("UPDATE CUSTOMER SET Company = 'Renamed' WHERE CustNo = 990");
+    endCommand();
+    // Within the command the rows are those of its snapshot, read on or sought again.
+    ASSERT_EQ(getPriorRecord(c, &r), Ok);
+    EXPECT_EQ(r.values[1], Value::text("Company 99"));
+    ASSERT_EQ(setToKey(c, SearchMode::Equal, {Value::integer(990)}), Ok);
+    ASSERT_EQ(getNextRecord(c, &r), Ok);
+    EXPECT_EQ(r.values[1], Value::text("Company 99"));
+    // A change by this connection ends the read first; the command's later reads see it.
+    Bookmark bm;
+    ASSERT_EQ(insertRecord(c, {Value::integer(995), Value::text("Inserted"), Value()}, &bm), Ok);
+    ASSERT_EQ(getPriorRecord(c, &r), Ok);
+    EXPECT_EQ(r.values[1], Value::text("Renamed"));
+    endCommand();
+    endCommand();  // an unmatched end does nothing
+
+    // The next command sees the other program's later changes, and leaves no read open: a
+    // read after it sees the changes made since.
+    for (const char *company : {"Again", "Later"}) {
+        rawSql(String("UPDATE CUSTOMER SET Company = '") + company + "' WHERE CustNo = 980");
+        CommandScope command;
+        ASSERT_EQ(setToKey(c, SearchMode::Equal, {Value::integer(980)}), Ok);
+        ASSERT_EQ(getNextRecord(c, &r), Ok);
+        EXPECT_EQ(r.values[1], Value::text(company));
+    }
+}
