@@ -141,13 +141,12 @@ void ReadParams(TParams &params, const QJsonValue &value, TReader &reader)
 {
     if (!value.isArray())
         reader.fail("a list of parameters was expected");
-    static const std::vector<String> paramTypes = {"ptUnknown", "ptInput", "ptOutput", "ptInputOutput", "ptResult"};
     params.clear();
     for (const QJsonValue &entry : value.toArray()) {
         QJsonObject o = entry.toObject();
         TParam *p = params.add(reader.string(o.value("Name")));
         if (o.contains("ParamType"))
-            p->setParamType(TParamType(reader.enumeration(o.value("ParamType"), paramTypes)));
+            p->setParamType(TParamType(reader.enumeration(o.value("ParamType"), TParamTypeNames)));
         TFieldType type = o.contains("DataType") ? TFieldType(reader.enumeration(o.value("DataType"), FieldTypeNames()))
                                                  : ftUnknown;
         QJsonValue v = o.value("Value");

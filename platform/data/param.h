@@ -10,6 +10,7 @@ class QJsonValue;
 class TReader;
 
 enum TParamType { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
+inline const std::vector<String> TParamTypeNames = {"ptUnknown", "ptInput", "ptOutput", "ptInputOutput", "ptResult"};
 
 // One parameter: name, parameter type, data type, value or null, and whether it is bound.
 class TParam : public TObject {

@@ -24,7 +24,7 @@ const TRegisterClass<TBitBtn> bitBtnClass(
     "TBitBtn", "TButton",
     {Property<TBitBtn>("Kind",
                        [](TBitBtn &b, const QJsonValue &v, TReader &r) {
-                           b.setKind(TBitBtnKind(r.enumeration(v, {"bkCustom", "bkOK", "bkCancel"})));
+                           b.setKind(TBitBtnKind(r.enumeration(v, TBitBtnKindNames)));
                        }),
      Property<TBitBtn>("Glyph",
                        [](TBitBtn &b, const QJsonValue &v, TReader &r) { b.setGlyph(ReadPictureName(r, v)); }),

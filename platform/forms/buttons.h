@@ -26,6 +26,7 @@ private:
 };
 
 enum TBitBtnKind { bkCustom, bkOK, bkCancel };
+inline const std::vector<String> TBitBtnKindNames = {"bkCustom", "bkOK", "bkCancel"};
 
 // A push button with a picture; its kind gives caption, picture, default role and modal result.
 class TBitBtn : public TButton {

@@ -39,17 +39,15 @@ private:
 
 namespace {
 
-const std::vector<String> bevelNames = {"bvNone", "bvLowered", "bvRaised"};
-
 const TRegisterClass<TPanel> panelClass(
     "TPanel", "TWinControl",
     {Property<TPanel>("BevelInner",
                       [](TPanel &p, const QJsonValue &v, TReader &r) {
-                          p.setBevelInner(TPanelBevel(r.enumeration(v, bevelNames)));
+                          p.setBevelInner(TPanelBevel(r.enumeration(v, TPanelBevelNames)));
                       }),
      Property<TPanel>("BevelOuter",
                       [](TPanel &p, const QJsonValue &v, TReader &r) {
-                          p.setBevelOuter(TPanelBevel(r.enumeration(v, bevelNames)));
+                          p.setBevelOuter(TPanelBevel(r.enumeration(v, TPanelBevelNames)));
                       }),
      Property("BevelWidth", &TPanel::setBevelWidth, &TReader::integer),
      Property("BorderWidth", &TPanel::setBorderWidth, &TReader::integer),

@@ -3,6 +3,7 @@
 #include "controls.h"
 
 enum TPanelBevel { bvNone, bvLowered, bvRaised };
+inline const std::vector<String> TPanelBevelNames = {"bvNone", "bvLowered", "bvRaised"};
 
 // A bevelled container over a widget of its own drawing.
 class TPanel : public TWinControl {

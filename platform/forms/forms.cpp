@@ -26,12 +26,12 @@ const TRegisterClass<TForm> formClass(
      Property<TForm>("Position",
                      [](TForm &f, const QJsonValue &v, TReader &r) {
                          f.setPosition(TPosition(r.enumeration(
-                             v, {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly", "poScreenCenter"})));
+                             v, TPositionNames)));
                      }),
      Property<TForm>("BorderStyle",
                      [](TForm &f, const QJsonValue &v, TReader &r) {
                          f.setBorderStyle(TFormBorderStyle(r.enumeration(
-                             v, {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"})));
+                             v, TFormBorderStyleNames)));
                      }),
      Property<TForm>("BorderIcons",
                      [](TForm &, const QJsonValue &v, TReader &r) {
@@ -40,7 +40,7 @@ const TRegisterClass<TForm> formClass(
      Property<TForm>("FormStyle",
                      [](TForm &f, const QJsonValue &v, TReader &r) {
                          f.setFormStyle(
-                             TFormStyle(r.enumeration(v, {"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"})));
+                             TFormStyle(r.enumeration(v, TFormStyleNames)));
                      }),
      Property<TForm>("Menu",
                      [](TForm &f, const QJsonValue &v, TReader &r) {
@@ -52,7 +52,7 @@ const TRegisterClass<TForm> formClass(
                      }),
      Property<TForm>("WindowState",
                      [](TForm &f, const QJsonValue &v, TReader &r) {
-                         f.setWindowState(TWindowState(r.enumeration(v, {"wsNormal", "wsMinimized", "wsMaximized"})));
+                         f.setWindowState(TWindowState(r.enumeration(v, TWindowStateNames)));
                      }),
      Property("AutoScroll", &TForm::setAutoScroll, &TReader::boolean),
      Property<TForm>("HorzScrollBar", [](TForm &, const QJsonValue &v, TReader &r) { FormValues::group(r, v, {}); }),

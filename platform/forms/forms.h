@@ -14,9 +14,15 @@ enum TCloseAction { caNone, caHide, caFree, caMinimize };
 using TCloseEvent = std::function<void(TObject *Sender, TCloseAction &Action)>;
 using TCloseQueryEvent = std::function<void(TObject *Sender, bool &CanClose)>;
 enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter };
+inline const std::vector<String> TPositionNames = {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly",
+                                                  "poScreenCenter"};
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+inline const std::vector<String> TWindowStateNames = {"wsNormal", "wsMinimized", "wsMaximized"};
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+inline const std::vector<String> TFormStyleNames = {"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"};
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+inline const std::vector<String> TFormBorderStyleNames = {"bsNone",   "bsSingle",     "bsSizeable",
+                                                         "bsDialog", "bsToolWindow", "bsSizeToolWin"};
 
 constexpr int mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7,
               mrAll = 8;

@@ -195,6 +195,6 @@ void FormValues::font(TReader &r, const QJsonValue &v, TFont &font)
            {"Size", [&](const QJsonValue &x) { font.setSize(r.integer(x)); }},
            {"Color", [&](const QJsonValue &x) { font.setColor(color(r, x)); }},
            {"Style", [&](const QJsonValue &x) {
-                font.setStyle(r.set(x, {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}));
+                font.setStyle(r.set(x, TFontStyleNames));
             }}});
 }

@@ -36,6 +36,7 @@ constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBea
 Qt::CursorShape CursorToShape(TCursor cursor);
 
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+inline const std::vector<String> TFontStyleNames = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
 using TFontStyles = unsigned; // a bit per TFontStyle
 
 // A control's font: face name, height in pixels (negative: character height), colour, style.
