@@ -333,8 +333,9 @@ void Database::endLingering()
 // other programs' changes in the write-ahead log.
 void Database::endSnapshot(Reader *reader)
 {
-    for (auto &entry : reader->statements)
-        sqlite3_reset(entry.second);
+    for (sqlite3_stmt *stmt = sqlite3_next_stmt(reader->conn, nullptr); stmt; stmt = sqlite3_next_stmt(reader->conn, stmt))
+        if (sqlite3_stmt_busy(stmt))
+            sqlite3_reset(stmt);
     if (!sqlite3_get_autocommit(reader->conn))
         runOnReader(reader, "COMMIT");
 }

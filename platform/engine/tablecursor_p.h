@@ -44,8 +44,7 @@ public:
     // Rows read per seek: right after positioning, in each direction, as many as the table's
     // cursors read that way after each of their last few positionings, less the steps already
     // taken (a screenful at first); doubling while the reads go on in one direction. A
-    // bookmark, which may be all that is wanted, reads just its record.
-    static constexpr std::int64_t exactBatch = 1;
+    // bookmark reads from its record on as a seek does.
     static constexpr char bookmarkTag = 'K';
 
 private:

@@ -214,13 +214,15 @@ Status TableCursor::setToBookmark(const Bookmark &bookmark)
             return Ok;
         }
     }
+    // The record and those after it, as a seek reads them.
     std::vector<Row> rows;
-    if (Status s = select({&key, "="}, false, exactBatch, 0, &rows))
+    const std::int64_t limit = wanted(true);
+    if (Status s = select({&key, ">="}, false, limit, 0, &rows))
         return s;
     if (rows.empty() || compareKey(rows[0], key) != 0 || other(rows[0]))
         return notFound();
     stand(Pos::On, std::move(key));
-    bufferRows(std::move(rows), false, exactBatch);
+    bufferRows(std::move(rows), false, limit);
     return Ok;
 }
 

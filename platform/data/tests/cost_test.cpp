@@ -87,8 +87,8 @@ TEST_F(CostTest, TableCommandsReadTheScreenAndItsReadAhead)
         {"Last", [&] { table->Last(); far[1] = table->GetBookmark(); }, 4, ahead},
         {"FindKey", [&] { table->FindKey({"25000"}); }, 4, ahead},
         {"FindNearest", [&] { table->FindNearest({"75000"}); }, 4, ahead},
-        {"GotoBookmark", [&] { table->GotoBookmark(far[0]); }, 5, ahead},
-        {"GotoBookmark again", [&] { table->GotoBookmark(far[1]); }, 5, ahead},
+        {"GotoBookmark", [&] { table->GotoBookmark(far[0]); }, 4, ahead},
+        {"GotoBookmark again", [&] { table->GotoBookmark(far[1]); }, 4, ahead},
         {"SetRange", [&] { table->SetRange({"40000"}, {"60000"}); }, 4, ahead},
         {"Next in range", [&] { table->MoveBy(screenRows); }, 3, ahead},
         {"CancelRange", [&] { table->CancelRange(); }, 4, ahead},
@@ -131,7 +131,7 @@ TEST_F(CostTest, QueryAndKeylessTableCommandsReadTheScreenAndItsReadAhead)
         {"Last", [&] { plain->Last(); }, 8, ahead},
         {"MoveBy -50000", [&] { plain->MoveBy(-50000); mark = plain->GetBookmark(); }, 4, ahead},
         {"First", [&] { plain->First(); }, 4, ahead},
-        {"GotoBookmark", [&] { plain->GotoBookmark(mark); }, 5, ahead},
+        {"GotoBookmark", [&] { plain->GotoBookmark(mark); }, 4, ahead},
     });
     plain->FreeBookmark(mark);
 }
