@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <thread>
 #include <unistd.h>
@@ -56,22 +55,31 @@ Status openConnection(const AliasInfo &alias, const FileAccess &access, const in
     return s;
 }
 
-// Ok when the alias' file begins as every database file does. SQLite would take an empty file
-// for an empty database and write one into it; the engine writes only to a file that already
-// is a database.
-Status checkDatabaseFile(const AliasInfo &alias)
+// Fails when the alias' file cannot be read (missing, or refused to this program).
+Status checkReadable(const AliasInfo &alias)
+{
+    if (::access(alias.path.c_str(), R_OK) == 0)
+        return Ok;
+    return fail(CannotOpenDatabase, {Format("Alias %s: %s", {alias.name, alias.path}), std::strerror(errno)});
+}
+
+// Ok when the file a connection opened begins as every database file does. SQLite would take
+// an empty file for an empty database and write one into it; the engine writes only to a file
+// that already is a database. The bytes are read through the connection's own descriptor:
+// closing another one of the file would drop the locks that this process's other connections
+// hold on it, and another program could then change the file under them.
+Status checkDatabaseFile(sqlite3 *conn, const AliasInfo &alias)
 {
     static const char header[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', 0};
     char start[sizeof header] = {};
-    int fd = ::open(alias.path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return fail(CannotOpenDatabase, {Format("Alias %s: %s", {alias.name, alias.path}), std::strerror(errno)});
-    ssize_t n = ::read(fd, start, sizeof start);
-    ::close(fd);
-    if (n == ssize_t(sizeof start) && std::memcmp(start, header, sizeof header) == 0)
+    sqlite3_file *file = nullptr;
+    sqlite3_int64 size = 0;
+    if (sqlite3_file_control(conn, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file && file->pMethods &&
+        file->pMethods->xFileSize(file, &size) == SQLITE_OK && size >= sqlite3_int64(sizeof start) &&
+        file->pMethods->xRead(file, start, sizeof start, 0) == SQLITE_OK && std::memcmp(start, header, sizeof header) == 0)
         return Ok;
     return fail(CannotOpenDatabase, {Format("Alias %s: %s", {alias.name, alias.path}),
-                                     n == 0 ? "The file is empty: it is not a database" : "The file is not a database"});
+                                     size == 0 ? "The file is empty: it is not a database" : "The file is not a database"});
 }
 
 // Whether this program may change the file: the file itself and its directory (where SQLite
@@ -137,7 +145,7 @@ Status Database::connect()
 // log there. CannotOpenDatabase when the file is missing or is not a database.
 Status Database::open(const AliasInfo &alias, int busyTimeout, std::unique_ptr<Database> *db)
 {
-    if (Status s = checkDatabaseFile(alias))
+    if (Status s = checkReadable(alias))
         return s;
     const bool writable = mayWrite(alias.path);
     FileAccess access{alias.path, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY};
@@ -145,6 +153,8 @@ Status Database::open(const AliasInfo &alias, int busyTimeout, std::unique_ptr<D
     if (Status s = opened->connect())
         return s;
     sqlite3 *conn = opened->conn_;
+    if (Status s = checkDatabaseFile(conn, alias))
+        return s;
     // Reading the journal mode also proves that the file is a database.
     int rc = sqlite3_exec(conn, writable ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode", nullptr, nullptr, nullptr);
     if (!writable && (rc & 0xff) == SQLITE_CANTOPEN) {

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace engine;
 
@@ -195,6 +197,31 @@ TEST_F(EngineTest, DatabaseIsOpenedOnceInWalMode)
     EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)), "wal");
     sqlite3_finalize(stmt);
     sqlite3_close(other);
+}
+
+// Opening a database keeps the locks that this process's other connections hold on its file:
+// another program closing its own connection must not take itself for the last one and delete
+// the write-ahead log that they still read.
+TEST_F(EngineTest, OpeningADatabaseKeepsTheLocksOfTheProcesssOtherConnections)
+{
+    createDatabase("CREATE TABLE T (A INTEGER); PRAGMA journal_mode=WAL; INSERT INTO T VALUES (1)");
+    sqlite3 *mine = nullptr;
+    ASSERT_EQ(sqlite3_open(dbPath_.c_str(), &mine), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(mine, "INSERT INTO T VALUES (2)", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_TRUE(std::filesystem::exists(dbPath_ + "-wal"));
+    ASSERT_NE(open(), 0u);
+    // Another program: SQLite's shell, which reads the table and closes.
+    const pid_t other = fork();
+    if (other == 0) {
+        execlp("sqlite3", "sqlite3", dbPath_.c_str(), "SELECT count(*) FROM T", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(other, 0);
+    int status = 0;
+    waitpid(other, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(std::filesystem::exists(dbPath_ + "-wal"));
+    sqlite3_close(mine);
 }
 
 TEST_F(EngineTest, FaultHookFailsTheChosenCall)
