@@ -127,9 +127,16 @@ TEST_F(DesktopTest, CliptrioPastesABlockThatAnotherClientPlaced)
     block.replace(257, 3, "two");
     block[512] = 5;
     block.replace(513, 5, "three");
-    // xclip serves the selection from a background process of its own until the server ends.
+    // xclip serves the selection from a background process of its own until the server ends;
+    // that process takes the selection after the command has returned, so wait until it has.
     xclip({"-t", "CF_QMK", "-i"}, block);
-    ASSERT_TRUE(xclip({"-t", "TARGETS", "-o"}).contains("CF_QMK"));
+    bool offered = false;
+    for (int tries = 0; tries < 100 && !offered; ++tries) {
+        offered = xclip({"-t", "TARGETS", "-o"}).contains("CF_QMK");
+        if (!offered)
+            usleep(100 * 1000);
+    }
+    ASSERT_TRUE(offered);
 
     QProcess cliptrio;
     startCliptrio(cliptrio, "paste");
