@@ -16,6 +16,7 @@
 #include "values.h"
 
 #include <algorithm>
+#include <cassert>
 #include <limits>
 #include <sqlite3.h>
 
@@ -226,6 +227,9 @@ Status KeyedResult::read(int d, bool *read)
         }
         ends_[1 - d] = streaming_[1 - d] = false;
     }
+    // Consecutive rows of the result in rowid order, each beside its rowid, at most windowLimit.
+    assert(keys_.size() == window_.size() && std::int64_t(window_.size()) <= windowLimit);
+    assert(keys_.size() < 2 || (d == ahead ? keys_[keys_.size() - 2] < keys_.back() : keys_[0] < keys_[1]));
     return Ok;
 }
 

@@ -16,6 +16,7 @@
 #include "snapshot_p.h"
 #include "values.h"
 
+#include <cassert>
 #include <limits>
 #include <sqlite3.h>
 
@@ -356,6 +357,8 @@ Status Snapshot::fetch(std::int64_t row, Record *record, bool *found)
             ++windowStart_;
         }
     }
+    // The window is the rows the statement produced last, at most windowLimit of them.
+    assert(windowStart_ + std::int64_t(window_.size()) == streamPos_ && std::int64_t(window_.size()) <= windowLimit);
     *found = streamPos_ > row;
     if (*found && record)
         *record = window_.back();

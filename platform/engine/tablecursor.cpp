@@ -7,6 +7,7 @@
 #include "tablecursor_p.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <sqlite3.h>
 
@@ -176,9 +177,24 @@ bool TableCursor::checkBuffer(bool versionNow)
     return checkVersion && !versionNow;
 }
 
+// The buffer holds neighbouring rows of the range in key order, at most bufferLimit of them.
+bool TableCursor::bufferSound() const
+{
+    if (buffer_.size() > bufferLimit)
+        return false;
+    Key previous;
+    for (std::size_t i = 0; i < buffer_.size(); ++i) {
+        if (i > 0 && compareKey(buffer_[i], previous) <= 0)
+            return false;
+        rowKey(buffer_[i], &previous);
+    }
+    return true;
+}
+
 // Notes what the buffer's rows were read against.
 void TableCursor::filled()
 {
+    assert(bufferSound());
     filledChanges_ = db_->ownChanges();
     filledVersion_ = db_->seenVersion();
     filledInTransaction_ = !sqlite3_get_autocommit(db_->connection()) && !db_->inCommandRead();
@@ -342,6 +358,7 @@ Status TableCursor::step(bool forward, Record *record)
     const bool reads = (forward ? findForward() : findBackward()) == -2;
     const bool versionAfter = checkBuffer(!reads);
     int i = forward ? findForward() : findBackward();
+    assert(i >= -2 && i < int(buffer_.size()));
     if (i == -2) {
         std::vector<Row> rows;
         const std::int64_t limit = nextBatch(forward);
@@ -355,6 +372,7 @@ Status TableCursor::step(bool forward, Record *record)
         stand(forward ? Pos::End : Pos::Begin, {});
         return fail(forward ? AtEnd : AtBeginning);
     }
+    assert(i >= 0 && i < int(buffer_.size()));
     deliver(buffer_[std::size_t(i)], record);  // a step, not a jump: the read-ahead keeps growing
     ++run_[forward ? 0 : 1];
     return Ok;

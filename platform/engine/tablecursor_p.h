@@ -70,6 +70,7 @@ private:
     void addRange(StatementShape *shape) const;
     KeyCondition fromPosition(bool forward) const;
     bool checkBuffer(bool versionNow = true);
+    bool bufferSound() const;
     void filled();
     int held(const Key &key) const;
     int findForward() const;

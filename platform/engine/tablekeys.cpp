@@ -3,6 +3,7 @@
 #include "tablecursor_p.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace engine::detail {
 namespace {
@@ -81,6 +82,7 @@ Status TableCursor::setToKey(SearchMode mode, const std::vector<Value> &key)
     rowKey(rows[0], &found);
     stand(Pos::Before, std::move(found));
     bufferRows(std::move(rows), !from.values, limit);
+    assert(compareKey(buffer_.front(), anchor_) == 0);  // the seek stands just before its first row
     return Ok;
 }
 
@@ -223,6 +225,7 @@ Status TableCursor::setToBookmark(const Bookmark &bookmark)
         return notFound();
     stand(Pos::On, std::move(key));
     bufferRows(std::move(rows), false, limit);
+    assert(held(anchor_) == 0);  // the buffer starts at the bookmarked record
     return Ok;
 }
 
