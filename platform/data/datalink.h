@@ -58,6 +58,11 @@ public:
     int recordCount() const;
     String fieldText(int row, const TField *field) const;
 
+    // The data library's own wiring: the data source passes the dataset's notifications and
+    // state on through these.
+    void dataEvent(TDataEvent event, std::intptr_t info);
+    void updateState();
+
     bool Edit();
     void UpdateRecord();
 
@@ -72,9 +77,6 @@ protected:
     virtual void UpdateData() {}
 
 private:
-    friend class TDataSource;
-    void dataEvent(TDataEvent event, std::intptr_t info);
-    void updateState();
     void clampWindow();
     int windowRows(const TDataSet *ds) const;
 

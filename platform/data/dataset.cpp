@@ -224,8 +224,7 @@ void TDataSet::updateBufferCount()
 {
     int count = 1;
     for (TDataSource *source : dataSources_)
-        for (TDataLink *link : source->links_)
-            count = std::max(count, link->bufferCount());
+        count = std::max(count, source->linksBufferCount());
     window_.setCapacity(count, state_ == dsBrowse);
 }
 

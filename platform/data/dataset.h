@@ -59,6 +59,13 @@ public:
     void EnableControls();
     bool controlsDisabled() const { return disableCount_ > 0; }
 
+    // The data library's own wiring: a data source attaches and detaches through these, and
+    // tells when its links ask for another number of record buffers.
+    void addDataSource(TDataSource *source);
+    void removeDataSource(TDataSource *source);
+    void linksResized() { updateBufferCount(); }
+    bool destroying() const { return destroying_; }
+
 protected:
     virtual engine::CursorHandle OpenCursor() = 0; // raises on failure; the dataset owns the cursor
     virtual void CursorOpened() {} // checks the cursor's info; raises to fail the open
@@ -88,13 +95,10 @@ protected:
 
 private:
     friend class TField;
-    friend class TDataSource;
     const engine::Value &fieldValue(int fieldNo) const;
     void setFieldValue(TField *field, const engine::Value &value);
     void moveField(TField *field, int index);
     void setState(TDataSetState state);
-    void addDataSource(TDataSource *source);
-    void removeDataSource(TDataSource *source);
     void updateBufferCount();
     void createFields();
     engine::Record blankRecord() const;

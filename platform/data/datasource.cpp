@@ -100,7 +100,7 @@ void TDataSource::updateState()
 // that holds them may be half gone.
 bool TDataSource::quiet() const
 {
-    return destroying_ || (dataSet_ && dataSet_->destroying_);
+    return destroying_ || (dataSet_ && dataSet_->destroying());
 }
 
 // Passes one notification of the dataset on: to the links, then to OnDataChange.
@@ -130,23 +130,32 @@ void TDataSource::dataEvent(TDataEvent event, std::intptr_t info)
     }
 }
 
+// The most record buffers one of the links asks for (0 without links).
+int TDataSource::linksBufferCount() const
+{
+    int count = 0;
+    for (const TDataLink *link : links_)
+        count = std::max(count, link->bufferCount());
+    return count;
+}
+
 void TDataSource::addLink(TDataLink *link)
 {
     links_.push_back(link);
     if (dataSet_)
-        dataSet_->updateBufferCount();
+        dataSet_->linksResized();
 }
 
 void TDataSource::removeLink(TDataLink *link)
 {
     links_.erase(std::remove(links_.begin(), links_.end(), link), links_.end());
     if (dataSet_)
-        dataSet_->updateBufferCount();
+        dataSet_->linksResized();
 }
 
 // A link asked for another number of record buffers.
 void TDataSource::linksResized()
 {
     if (dataSet_)
-        dataSet_->updateBufferCount();
+        dataSet_->linksResized();
 }

@@ -32,17 +32,20 @@ public:
     // Puts the dataset in edit state when autoEdit() allows it.
     void Edit();
 
+    // The data library's own wiring: the dataset passes its notifications and state on
+    // through these and asks for the record buffers the links want; a link attaches,
+    // detaches and tells of a new buffer count through the others.
+    void dataEvent(TDataEvent event, std::intptr_t info);
+    void updateState();
+    int linksBufferCount() const;
+    void addLink(TDataLink *link);
+    void removeLink(TDataLink *link);
+    void linksResized();
+
 protected:
     void Notification(TComponent *component, TOperation operation) override;
 
 private:
-    friend class TDataSet;
-    friend class TDataLink;
-    void dataEvent(TDataEvent event, std::intptr_t info);
-    void updateState();
-    void addLink(TDataLink *link);
-    void removeLink(TDataLink *link);
-    void linksResized();
     bool quiet() const;
 
     TDataSet *dataSet_ = nullptr;
