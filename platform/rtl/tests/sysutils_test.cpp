@@ -87,6 +87,44 @@ TEST(Texts, ShortStringFileNameAndCase)
     EXPECT_EQ(IntToStr(-2147483648LL), "-2147483648");
 }
 
+// Letters of every script change case without help from a toolkit: one letter each, but sharp s
+// and the ligatures, which become two; a byte that is not UTF-8 stays as it is.
+TEST(Texts, LettersOfEveryScriptChangeCase)
+{
+    const struct {
+        String text, upper;
+    } uppers[] = {
+        {"\xc5\x81\xc3\xb3" "d\xc5\xba", "\xc5\x81\xc3\x93" "D\xc5\xb9"},  // Łódź
+        {"Zo\xc3\xab", "ZO\xc3\x8b"},
+        {"stra\xc3\x9f" "e", "STRASSE"},
+        {"\xef\xac\x81" "le", "FILE"},                                // the fi ligature
+        {"\xce\xb1\xce\xb2\xcf\x82", "\xce\x91\xce\x92\xce\xa3"},            // final sigma
+        {"\xd0\xbc\xd0\xb8\xd1\x80", "\xd0\x9c\xd0\x98\xd0\xa0"},            // Cyrillic
+        {"\xf0\x90\x90\xa8", "\xf0\x90\x90\x80"},                            // Deseret, beyond 16 bits
+        {"\xe6\x97\xa5 a\xff\xc3", "\xe6\x97\xa5 A\xff\xc3"},
+    };
+    for (const auto &c : uppers)
+        EXPECT_EQ(AnsiUpperCase(c.text), c.upper) << c.text;
+    const struct {
+        String a, b;
+        int order;
+    } compares[] = {
+        {"\xc5\x81\xc3\xb3" "d\xc5\xba", "\xc5\x81\xc3\x93" "D\xc5\xb9", 0},
+        {"Zo\xc3\xab", "ZO\xc3\x8b", 0},
+        {"\xc3\x9f", "\xe1\xba\x9e", 0},        // sharp s and its capital
+        {"stra\xc3\x9f" "e", "STRASSE", 1},      // sharp s is one letter, after s
+        {"\xc5\xbf", "S", 0},                    // long s
+        {"\xc4\xb1", "I", 1},                    // dotless i is a letter of its own
+        {"\xc5\x81\xc3\xb3" "d", "\xc5\x81\xc3\x93" "D\xc5\xb9", -1},
+        {"\xc3\xa4", "b", 1},
+        {"a", "\xc3\x84", -1},
+    };
+    for (const auto &c : compares) {
+        EXPECT_EQ(AnsiCompareText(c.a, c.b), c.order) << c.a << " / " << c.b;
+        EXPECT_EQ(AnsiCompareText(c.b, c.a), -c.order) << c.b << " / " << c.a;
+    }
+}
+
 // Characters are counted as code points; a text that is not UTF-8 counts one a byte.
 TEST(Texts, CharactersAreCodePointsNeverCutInside)
 {
