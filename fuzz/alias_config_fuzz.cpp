@@ -7,6 +7,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     std::vector<engine::AliasInfo> aliases;
-    engine::detail::parseAliases(String(reinterpret_cast<const char *>(data), size), "/tmp/aliases.conf", &aliases);
+    // A refused file is as good an outcome as a parsed one; only a crash counts.
+    (void)engine::detail::parseAliases(String(reinterpret_cast<const char *>(data), size), "/tmp/aliases.conf",
+                                       &aliases);
     return 0;
 }
