@@ -343,11 +343,13 @@ void registerCustomer(const String &path)
     add("raw/CUSTOMER 1M: FindNearest, screen", [before, from] { rawWindow(before, from, theirs.next(bigRows), customerRows); });
 
     sqlite3_stmt *range = prepareRaw(path, "SELECT * FROM CUSTOMER WHERE CustNo BETWEEN ?1 AND ?1 + 500 ORDER BY CustNo");
+    // The range is cancelled after the runs, so that the seeks of other benchmarks on the
+    // table find every key.
     add("ours/CUSTOMER 1M: SetRange, screen", [table, link] {
         std::int64_t low = ours.next(bigRows);
         table->SetRange({IntToStr(low)}, {IntToStr(low + 500)});
         link->show();
-    });
+    }, [table] { table->CancelRange(); });
     add("raw/CUSTOMER 1M: SetRange, screen", [range] { readRows(range, customerRows, theirs.next(bigRows)); });
     add("ours/CUSTOMER 1M: SetRange, CancelRange, screens", [table, link] {
         std::int64_t low = ours.next(bigRows);
