@@ -27,7 +27,9 @@ void WhenShown(const String &name, std::function<void(QWidget *)> act, std::func
     auto *timer = new QTimer(QApplication::instance());
     auto polls = std::make_shared<int>(0);
     const QString qname = toQt(name);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, qname, act, wanted, polls] {
+    // A window is named by its object name, or by its class name in UTF-8 as the meta-object
+    // system holds it.
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, qname, name, act, wanted, polls] {
         // The test has stopped asking, or nothing came while it waited: give up quietly.
         if ((wanted && !wanted()) || ++*polls > 3000) {
             timer->stop();
@@ -35,7 +37,7 @@ void WhenShown(const String &name, std::function<void(QWidget *)> act, std::func
             return;
         }
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible() && (w->objectName() == qname || w->inherits(qname.toLatin1()))) {
+            if (w->isVisible() && (w->objectName() == qname || w->inherits(name.c_str()))) {
                 timer->stop();
                 timer->deleteLater();
                 act(w);
@@ -96,7 +98,7 @@ void TypeKeys(QWidget *widget, const QString &text)
         QString c = text.mid(i, text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1);
         i += c.size() - 1;
         if (c[0].unicode() < 0x80) {
-            QTest::keyClick(widget, c[0].toLatin1());
+            QTest::keyClick(widget, static_cast<char>(c[0].unicode()));
             continue;
         }
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, c), release(QEvent::KeyRelease, 0, Qt::NoModifier, c);
