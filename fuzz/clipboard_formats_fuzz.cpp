@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     static QTemporaryDir dir;
-    static const bool runtimeSet = qputenv("XDG_RUNTIME_DIR", dir.path().toLocal8Bit());
+    static const bool runtimeSet = qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
     (void)runtimeSet;
     QFile registry(dir.path() + "/quillmark-clipboard-formats");
     if (!registry.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -4,6 +4,7 @@
 #include "qmkcbu.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -26,7 +27,7 @@ protected:
     static void SetUpTestSuite()
     {
         static QTemporaryDir runtime;
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
         StartTestPlatform();
         RegisterPrivateFormat();
     }

@@ -68,7 +68,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: formbind FORM.form.json OUT.h\n");
         return 2;
     }
-    const QString in = QString::fromLocal8Bit(argv[1]), out = QString::fromLocal8Bit(argv[2]);
+    const QString in = QFile::decodeName(argv[1]), out = QFile::decodeName(argv[2]);
     QFile file(in);
     if (!file.open(QIODevice::ReadOnly))
         fail(in, file.errorString());

@@ -20,7 +20,7 @@ protected:
     static void SetUpTestSuite()
     {
         StartTestPlatform();
-        qputenv("XDG_RUNTIME_DIR", runtime().path().toLocal8Bit());
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime().path()));
     }
     static QTemporaryDir &runtime()
     {
@@ -74,9 +74,9 @@ TEST_F(ClipboardTest, RegisteredFormatsAreSharedByNameAcrossPrograms)
     // A registry that cannot be written refuses with 0.
     QTemporaryDir broken;
     QDir(broken.path()).mkdir("quillmark-clipboard-formats");
-    qputenv("XDG_RUNTIME_DIR", broken.path().toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(broken.path()));
     EXPECT_EQ(RegisterClipboardFormat("CF_NOWHERE"), 0);
-    qputenv("XDG_RUNTIME_DIR", runtime().path().toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime().path()));
 }
 
 // The registry is outside input: a file planted in its place, a directory others may use, a
@@ -85,7 +85,7 @@ TEST_F(ClipboardTest, RegistryRefusesFilesAndLinesItCannotTrust)
 {
     const QString name = "/quillmark-clipboard-formats";
     QTemporaryDir session;
-    qputenv("XDG_RUNTIME_DIR", session.path().toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(session.path()));
     auto writeRegistry = [&](const QByteArray &text) {
         QFile registry(session.path() + name);
         ASSERT_TRUE(registry.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -134,7 +134,7 @@ TEST_F(ClipboardTest, RegistryRefusesFilesAndLinesItCannotTrust)
     ASSERT_TRUE(QFile::setPermissions(session.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                           QFileDevice::ExeOwner));
     EXPECT_EQ(RegisterClipboardFormat("CF_PLANTED"), 0xC030);
-    qputenv("XDG_RUNTIME_DIR", runtime().path().toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime().path()));
 }
 
 TEST_F(ClipboardTest, OneOpenEmptiesOnceAndPublishesEveryFormatTogether)
